@@ -1,0 +1,14 @@
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Concurrent)
+find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network)
+find_package(Qt6Keychain REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(PkgConfig REQUIRED)
+# SQLCipher 4.6 reports the version of the SQLite it is built on.
+pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher>=3.46)
+
+if(OSTREL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(OSTREL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/mail/domain/local_draft.h"
+#include "features/mail/domain/mail_attachment.h"
+#include "features/mail/domain/sender_rule.h"
+#include "features/mail/domain/stored_body.h"
+#include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/sync_cursor.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ostrel {
+
+// Everything the product knows about mail, behind one asynchronous contract.
+// "Newest first" sorts by sentAt with undated messages last; "oldest first"
+// is the reverse. Operations raise on failure.
+class MessageStore {
+public:
+    virtual ~MessageStore() = default;
+
+    // Accounts
+    virtual QCoro::Task<QStringList> accountIds() = 0;
+    virtual QCoro::Task<void> registerAccount(QString accountId, QString providerType) = 0;
+    virtual QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) = 0;
+    virtual QCoro::Task<void> clearAccount(QString accountId) = 0;
+
+    // Message headers and folders
+    virtual QCoro::Task<void> upsertMessage(StoredMessage message) = 0;
+    virtual QCoro::Task<void> removeMessage(QString accountId, QString remoteId) = 0;
+    virtual QCoro::Task<void> setMessageFlags(QString accountId, QString remoteId, MessageFlags flags) = 0;
+    virtual QCoro::Task<void> setFolder(QString accountId, QString remoteId, QString folder) = 0;
+    virtual QCoro::Task<QList<StoredMessage>> messagesFor(QString accountId, int limit) = 0;
+    virtual QCoro::Task<QList<StoredMessage>> messagesIn(QString accountId, QString folder) = 0;
+    virtual QCoro::Task<QList<StoredMessage>> messagesInThread(QString accountId, QString threadId) = 0;
+    virtual QCoro::Task<QList<StoredMessage>> starredMessages(QString accountId) = 0;
+    virtual QCoro::Task<QList<StoredMessage>> searchMessages(QString accountId, QString query) = 0;
+
+    // Bodies and attachments
+    virtual QCoro::Task<void> saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,
+                                       std::optional<QString> html = std::nullopt) = 0;
+    virtual QCoro::Task<std::optional<StoredBody>> bodyFor(QString accountId, QString remoteId) = 0;
+    virtual QCoro::Task<void> saveAttachments(QString accountId, QString remoteId,
+                                              QList<MailAttachment> attachments) = 0;
+    virtual QCoro::Task<QList<MailAttachment>> attachmentsFor(QString accountId, QString remoteId) = 0;
+
+    // Sync cursors
+    virtual QCoro::Task<std::optional<SyncCursorData>> cursorFor(QString accountId, QString mailbox) = 0;
+    virtual QCoro::Task<void> saveCursor(QString accountId, QString mailbox, SyncCursorData cursor) = 0;
+
+    // Screening
+    virtual QCoro::Task<QSet<QString>> knownCorrespondents(QString accountId) = 0;
+    virtual QCoro::Task<QList<SenderRule>> senderRules(QString accountId) = 0;
+    virtual QCoro::Task<void> saveSenderRule(QString accountId, SenderRule rule) = 0;
+    virtual QCoro::Task<void> deleteSenderRule(QString accountId, SenderRule rule) = 0;
+
+    // Snoozes
+    virtual QCoro::Task<void> setSnooze(QString accountId, QString remoteId, QDateTime until) = 0;
+    virtual QCoro::Task<void> clearSnooze(QString accountId, QString remoteId) = 0;
+    virtual QCoro::Task<QStringList> dueSnoozes(QString accountId, QDateTime now) = 0;
+
+    // Drafts and outbox
+    virtual QCoro::Task<void> saveDraft(LocalDraft draft) = 0;
+    virtual QCoro::Task<void> deleteDraft(QString accountId, QString draftId) = 0;
+    virtual QCoro::Task<QList<LocalDraft>> draftsFor(QString accountId,
+                                                     std::optional<QString> status = std::nullopt) = 0;
+
+    // Signatures
+    virtual QCoro::Task<std::optional<QString>> signatureOf(QString accountId) = 0;
+    virtual QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature) = 0;
+};
+
+} // namespace ostrel
