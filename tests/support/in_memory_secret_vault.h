@@ -4,10 +4,9 @@
 
 #include <QHash>
 
-namespace ostrel {
+namespace ostrel::testing {
 
-// Secrets in a map, for tests of the classes that use a SecretVault. The
-// product never uses it: secrets are never kept outside the platform store.
+// Secrets in a map, for tests of the classes that use a SecretVault.
 class InMemorySecretVault final : public SecretVault {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
@@ -32,4 +31,4 @@ private:
     QHash<QString, QString> m_values;
 };
 
-} // namespace ostrel
+} // namespace ostrel::testing
