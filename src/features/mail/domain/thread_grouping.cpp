@@ -1,20 +1,21 @@
 #include "features/mail/domain/thread_grouping.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace ostrel {
 namespace {
 
-// A message without a thread id is a conversation of its own; the double
-// slash keeps its key apart from every real thread id.
-QString threadKeyOf(const StoredMessage& message)
+// Account, whether the message has a thread id, and that id or else the
+// message's own remote id: a message without a thread id is a conversation of
+// its own. Kept as separate parts rather than joined text so that no thread
+// id (Graph's base64 conversation ids may hold "/") can pass for another key.
+using ThreadKey = std::tuple<QString, bool, QString>;
+
+ThreadKey threadKeyOf(const StoredMessage& message)
 {
-    if (message.threadId) {
-        return message.accountId + QLatin1Char('/') + *message.threadId;
-    }
-    return message.accountId + QStringLiteral("//") + message.remoteId;
+    return {message.accountId, message.threadId.has_value(), message.threadId.value_or(message.remoteId)};
 }
 
 // Newest first, every dated message before every undated one (a date before
@@ -40,15 +41,13 @@ ThreadSummary summarize(QList<StoredMessage> group)
 QList<ThreadSummary> groupIntoThreads(const QList<StoredMessage>& messages)
 {
     QList<QList<StoredMessage>> groups;
-    QHash<QString, qsizetype> groupIndex;
+    std::map<ThreadKey, qsizetype> groupIndex;
     for (const auto& message : messages) {
-        const auto key = threadKeyOf(message);
-        const auto found = groupIndex.constFind(key);
-        if (found == groupIndex.constEnd()) {
-            groupIndex.insert(key, groups.size());
+        const auto [found, isNew] = groupIndex.try_emplace(threadKeyOf(message), groups.size());
+        if (isNew) {
             groups.append({message});
         } else {
-            groups[*found].append(message);
+            groups[found->second].append(message);
         }
     }
 
