@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubjectCase{QStringLiteral("Fwd: Hi"), "Re: Fwd: Hi", "Fwd: Hi"},
                       SubjectCase{QStringLiteral("FW: Hi"), "Re: FW: Hi", "Fwd: Hi"},
                       SubjectCase{QStringLiteral("wg: fwd : FW:Hi  "), "Re: wg: fwd : FW:Hi", "Fwd: Hi"},
-                      SubjectCase{QStringLiteral("  Re : Re: Fwd: Re: x"), "Re: Fwd: Re: x", "Fwd: Re : Re: Fwd: Re: x"},
+                      SubjectCase{QStringLiteral("  Re : Re: Fwd: Re: x"), "Re: Fwd: Re: x",
+                                  "Fwd: Re : Re: Fwd: Re: x"},
                       SubjectCase{QStringLiteral("Regarding: plans"), "Re: Regarding: plans",
                                   "Fwd: Regarding: plans"},
                       SubjectCase{QStringLiteral("Re:"), "Re:", "Fwd: Re:"}));
@@ -121,7 +122,8 @@ protected:
                        .plainText = QStringLiteral("Full text\n"),
                        .to = {QStringLiteral("ANN@Example.com"), QStringLiteral("Cy@x.example"),
                               QStringLiteral("bo@x.example"), QStringLiteral("cy@x.example")},
-                       .cc = {QStringLiteral("Di@x.example"), QStringLiteral("BO@X.example"), QStringLiteral("ann@example.com")},
+                       .cc = {QStringLiteral("Di@x.example"), QStringLiteral("BO@X.example"),
+                              QStringLiteral("ann@example.com")},
                        .rfcMessageId = QStringLiteral("<r1@x.example>"),
                        .references = {QStringLiteral("<r0@x.example>")}};
 };
@@ -134,7 +136,8 @@ TEST_F(BuildReplySeed, replyAnswersTheSenderAndQuotesTheFullText)
                                .to = {QStringLiteral("bo@x.example")},
                                .cc = {},
                                .subject = QStringLiteral("Re: Plans"),
-                               .quoted = QStringLiteral("On an earlier date, Bo <bo@x.example> wrote:\n> Full text\n> "),
+                               .quoted
+                               = QStringLiteral("On an earlier date, Bo <bo@x.example> wrote:\n> Full text\n> "),
                                .inReplyTo = QStringLiteral("r1"),
                                .threadRemoteId = QStringLiteral("t1"),
                                .rfcInReplyTo = QStringLiteral("<r1@x.example>"),
@@ -184,7 +187,8 @@ TEST_F(BuildReplySeed, withoutTheFullMessageUsesTheHeaderAlone)
 TEST_F(BuildReplySeed, blankFullTextFallsBackToPreviewThenToNothing)
 {
     m_full.plainText = QStringLiteral(" \n ");
-    EXPECT_TRUE(buildReplySeed(m_full, DraftKind::reply, m_header, kOwn).quoted.endsWith(QStringLiteral("> Preview text")));
+    const auto fromPreview = buildReplySeed(m_full, DraftKind::reply, m_header, kOwn);
+    EXPECT_TRUE(fromPreview.quoted.endsWith(QStringLiteral("wrote:\n> Preview text")));
 
     m_full.plainText = std::nullopt;
     m_header.preview = std::nullopt;

@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, ScreeningActionMeaning,
 
 TEST(ScreeningEngine, normalizesAndSplitsAddresses)
 {
-    EXPECT_EQ(ScreeningEngine::normalizeAddress(QStringLiteral("  Ann@Example.COM\t")), QStringLiteral("ann@example.com"));
+    EXPECT_EQ(ScreeningEngine::normalizeAddress(QStringLiteral("  Ann@Example.COM\t")),
+              QStringLiteral("ann@example.com"));
     EXPECT_EQ(ScreeningEngine::domainOf(QStringLiteral(" Ann@Example.COM ")), QStringLiteral("example.com"));
     EXPECT_EQ(ScreeningEngine::domainOf(QStringLiteral(" No-At-Sign ")), QStringLiteral("no-at-sign"));
     EXPECT_EQ(ScreeningEngine::domainOf(QStringLiteral("a@b@Last.example")), QStringLiteral("last.example"));

@@ -139,6 +139,21 @@ TEST_F(SyncSchedulerTest, stopCancelsTicksButNotTheRunningRun)
     EXPECT_FALSE(m_scheduler.isRunning());
 }
 
+TEST(SyncScheduler, runMayOutliveTheScheduler)
+{
+    auto timers = std::make_shared<testing::ManualTimers>();
+    TimedRun run;
+    run.waitForGate = true;
+    auto scheduler = std::make_unique<SyncScheduler>([runPtr = &run] { return timedRun(runPtr); }, timers);
+    scheduler->start();
+    timers->advance(300s);
+
+    scheduler.reset();
+    EXPECT_EQ(timers->activeCount(), 0);
+    run.gate.open();
+    EXPECT_EQ(run.finished, 1);
+}
+
 TEST_F(SyncSchedulerTest, stopThenStartWaitsAFreshPeriod)
 {
     m_scheduler.start();

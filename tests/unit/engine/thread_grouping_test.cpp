@@ -91,8 +91,8 @@ TEST(ThreadGrouping, newestConversationFirstAndUndatedLast)
 TEST(ThreadGrouping, undatedMessageIsNeverTheLatestOfADatedThread)
 {
     const auto dated = message(kAnn, QStringLiteral("dated"), day(1), QStringLiteral("t"));
-    const auto summaries = groupIntoThreads({message(kAnn, QStringLiteral("undated"), std::nullopt, QStringLiteral("t")),
-                                             dated});
+    const auto undated = message(kAnn, QStringLiteral("undated"), std::nullopt, QStringLiteral("t"));
+    const auto summaries = groupIntoThreads({undated, dated});
 
     ASSERT_EQ(summaries.size(), 1);
     EXPECT_EQ(summaries.first().latest, dated);

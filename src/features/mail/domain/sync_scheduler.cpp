@@ -1,6 +1,13 @@
 #include "features/mail/domain/sync_scheduler.h"
 
+#include "core/async/qt_timer.h"
+
 namespace ostrel {
+
+SyncScheduler::SyncScheduler(OnTick onTick)
+    : SyncScheduler(std::move(onTick), std::make_shared<QtTimerFactory>())
+{
+}
 
 SyncScheduler::SyncScheduler(OnTick onTick, std::shared_ptr<TimerFactory> timers)
     : m_state(std::make_shared<State>(State{.onTick = std::move(onTick)}))

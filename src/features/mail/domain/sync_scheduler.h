@@ -18,8 +18,9 @@ public:
 
     static constexpr std::chrono::seconds kPeriod{300};
 
-    // Created stopped.
-    explicit SyncScheduler(OnTick onTick, std::shared_ptr<TimerFactory> timers);
+    // Created stopped; the first form runs on Qt timers.
+    explicit SyncScheduler(OnTick onTick);
+    SyncScheduler(OnTick onTick, std::shared_ptr<TimerFactory> timers);
     ~SyncScheduler();
 
     SyncScheduler(const SyncScheduler&) = delete;
