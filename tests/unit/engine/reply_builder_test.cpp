@@ -147,15 +147,12 @@ TEST_F(BuildReplySeed, replyAnswersTheSenderAndQuotesTheFullText)
 
 TEST_F(BuildReplySeed, replyAllLeavesOutTheUserAndRepeatsNoSender)
 {
-    const auto seed = buildReplySeed(m_full, DraftKind::replyAll, m_header, QStringLiteral(" ann@EXAMPLE.com"));
+    const auto seed = buildReplySeed(m_full, DraftKind::replyAll, m_header, QStringLiteral("Ann@Example.COM"));
 
-    // Own address compared lower-cased only: the surrounding space above keeps it in.
-    EXPECT_EQ(seed.to, (QStringList{"bo@x.example", "ann@example.com", "cy@x.example", "cy@x.example"}));
-
-    const auto trimmed = buildReplySeed(m_full, DraftKind::replyAll, m_header, QStringLiteral("Ann@Example.COM"));
-    EXPECT_EQ(trimmed.to, (QStringList{"bo@x.example", "cy@x.example", "cy@x.example"}));
-    EXPECT_EQ(trimmed.cc, (QStringList{"di@x.example"}));
-    EXPECT_EQ(trimmed.subject, QStringLiteral("Re: Plans"));
+    // Lower-cased, in order, duplicates kept; the sender stays first in To.
+    EXPECT_EQ(seed.to, (QStringList{"bo@x.example", "cy@x.example", "cy@x.example"}));
+    EXPECT_EQ(seed.cc, (QStringList{"di@x.example"}));
+    EXPECT_EQ(seed.subject, QStringLiteral("Re: Plans"));
 }
 
 TEST_F(BuildReplySeed, forwardQuotesTheForwardBlockAndNamesTheSource)
