@@ -1,0 +1,53 @@
+#include "features/composer/domain/compose_action_spec.h"
+
+#include "core/errors/json_format_exception.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString requiredText(const Json& object, const char* key)
+{
+    const auto member = object.find(key);
+    if (member == object.end()) {
+        throw JsonFormatException(QStringLiteral("compose action has no \"%1\"").arg(QLatin1String(key)));
+    }
+    if (!member->is_string()) {
+        throw JsonFormatException(QStringLiteral("compose action \"%1\" is not text").arg(QLatin1String(key)));
+    }
+    return QString::fromStdString(member->get<std::string>());
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    const auto member = object.find(key);
+    if (member == object.end() || member->is_null()) {
+        return std::nullopt;
+    }
+    if (!member->is_string()) {
+        throw JsonFormatException(
+            QStringLiteral("compose action \"%1\" is neither text nor null").arg(QLatin1String(key)));
+    }
+    return QString::fromStdString(member->get<std::string>());
+}
+
+} // namespace
+
+ComposeActionSpec ComposeActionSpec::fromJson(QByteArrayView json)
+{
+    const auto object = Json::parse(json.begin(), json.end(), nullptr, false);
+    if (object.is_discarded()) {
+        throw JsonFormatException(QStringLiteral("compose action is not valid JSON"));
+    }
+    if (!object.is_object()) {
+        throw JsonFormatException(QStringLiteral("compose action is not a JSON object"));
+    }
+    return ComposeActionSpec{.id = optionalText(object, "id"),
+                             .name = requiredText(object, "name"),
+                             .instruction = requiredText(object, "instruction")};
+}
+
+} // namespace ostrel

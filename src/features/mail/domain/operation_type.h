@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+namespace ostrel {
+
+// A change to a message that the server has not received yet. Moving to the
+// trash is `deleteMessage` ("delete" is reserved in C++), as on MailProvider.
+enum class OperationType { markRead, markUnread, star, unstar, archive, move, deleteMessage, markSpam };
+
+// The type that undoes this one (read/unread, star/unstar), if any.
+std::optional<OperationType> oppositeOf(OperationType type);
+
+} // namespace ostrel

@@ -1,0 +1,58 @@
+#include "features/mail/domain/sync_service.h"
+
+#include "features/mail/domain/mail_vocabulary.h"
+
+namespace ostrel {
+namespace {
+
+// Bodies and attachments are not kept here: they are fetched again when the
+// message is first opened.
+StoredMessage headerFor(const QString& accountId, const MailMessage& message, SenderDecision decision)
+{
+    return StoredMessage{.accountId = accountId,
+                         .remoteId = message.remoteId,
+                         .threadId = std::nullopt,
+                         .fromAddress = ScreeningEngine::normalizeAddress(message.fromAddress),
+                         .fromDisplay = message.fromDisplay,
+                         .subject = message.subject,
+                         .preview = message.plainText,
+                         .sentAt = message.sentAt,
+                         .isRead = false,
+                         .isStarred = false,
+                         .rfcMessageId = message.rfcMessageId,
+                         .screeningState = screeningStateFor(decision)};
+}
+
+} // namespace
+
+SyncService::SyncService(MessageStore& store, MailProvider& provider, const ScreeningEngine& engine)
+    : m_store(store)
+    , m_provider(provider)
+    , m_engine(engine)
+{
+}
+
+QCoro::Task<void> SyncService::syncAccount(QString accountId)
+{
+    const auto cursor = co_await m_store.cursorFor(accountId, folders::inbox);
+    const auto result = co_await m_provider.synchronize(cursor.value_or(SyncCursorData{}));
+    if (result.reset) {
+        co_await m_store.clearAccount(accountId);
+    }
+
+    // Read once per pass, before anything is fetched.
+    const auto rules = co_await m_store.senderRules(accountId);
+    const auto known = co_await m_store.knownCorrespondents(accountId);
+
+    for (const auto& remoteId : result.newIds) {
+        const auto message = co_await m_provider.fetchMessage(remoteId);
+        const auto decision = m_engine.decide(message.fromAddress, known, rules);
+        co_await m_store.upsertMessage(headerFor(accountId, message, decision));
+    }
+    for (const auto& remoteId : result.deletedIds) {
+        co_await m_store.removeMessage(accountId, remoteId);
+    }
+    co_await m_store.saveCursor(accountId, folders::inbox, result.cursor);
+}
+
+} // namespace ostrel

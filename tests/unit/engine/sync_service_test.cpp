@@ -1,0 +1,249 @@
+// One account's sync pass over a scripted provider, against every store.
+// Re-storing a header differs between the stores (star and folder), so only
+// what holds for all of them is asserted here.
+
+#include "features/mail/domain/sync_service.h"
+
+#include "core/errors/ostrel_exception.h"
+
+#include "support/await.h"
+#include "support/fake_mail_provider.h"
+#include "support/message_store_kinds.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel::testing {
+
+void PrintTo(const MessageStoreKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+} // namespace ostrel::testing
+
+namespace ostrel {
+namespace {
+
+using testing::await;
+
+const QString kAccount = QStringLiteral("ann@example.com");
+
+SyncCursorData cursor(qint64 historyId)
+{
+    return SyncCursorData({{QStringLiteral("historyId"), CursorValue(historyId)}});
+}
+
+QStringList idsOf(const QList<StoredMessage>& messages)
+{
+    QStringList ids;
+    for (const auto& message : messages) {
+        ids.append(message.remoteId);
+    }
+    ids.sort();
+    return ids;
+}
+
+class SyncServicePass : public ::testing::TestWithParam<testing::MessageStoreKind> {
+protected:
+    void SetUp() override
+    {
+        m_harness = GetParam().make();
+        await(store().registerAccount(kAccount, provider_types::gmail));
+    }
+
+    MessageStore& store() { return m_harness->store(); }
+
+    MailMessage& serve(const QString& remoteId, const QString& from = QStringLiteral("carl@shop.example"))
+    {
+        auto& message = m_provider.add(remoteId, from);
+        message.subject = QStringLiteral("Subject ") + remoteId;
+        message.plainText = QStringLiteral("Body of ") + remoteId;
+        message.sentAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
+        return message;
+    }
+
+    void syncPass()
+    {
+        const ScreeningEngine engine;
+        SyncService service(store(), m_provider, engine);
+        await(service.syncAccount(kAccount));
+    }
+
+    QList<StoredMessage> stored() { return await(store().messagesFor(kAccount, 100)); }
+
+    std::optional<StoredMessage> storedMessage(const QString& remoteId)
+    {
+        for (const auto& message : stored()) {
+            if (message.remoteId == remoteId) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void storeHeader(const QString& remoteId)
+    {
+        await(store().upsertMessage(StoredMessage{.accountId = kAccount,
+                                                  .remoteId = remoteId,
+                                                  .fromAddress = QStringLiteral("old@shop.example"),
+                                                  .sentAt = QDateTime(QDate(2026, 2, 1), QTime(8, 0)),
+                                                  .screeningState = screening_states::accepted}));
+    }
+
+    testing::FakeMailProvider m_provider;
+
+private:
+    std::unique_ptr<testing::MessageStoreHarness> m_harness;
+};
+
+TEST_P(SyncServicePass, firstPassStartsFromEmptyCursorAndStoresScreenedHeaders)
+{
+    await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::address,
+                                                      .normalizedValue = QStringLiteral("friend@home.example"),
+                                                      .action = SenderAction::accept}));
+    await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::domain,
+                                                      .normalizedValue = QStringLiteral("spam.example"),
+                                                      .action = SenderAction::block}));
+    auto& full = serve(QStringLiteral("m1"), QStringLiteral("  Friend@Home.EXAMPLE "));
+    full.fromDisplay = QStringLiteral("A Friend");
+    full.plainText = QStringLiteral("Line one\n\nLine two, the whole text and not a snippet of it.");
+    full.rfcMessageId = QStringLiteral("<m1@home.example>");
+    full.html = QStringLiteral("<p>Line one</p>");
+    full.attachments = {MailAttachment{.id = QStringLiteral("1"), .filename = QStringLiteral("a.pdf")}};
+    serve(QStringLiteral("m2"), QStringLiteral("deals@spam.example"));
+    serve(QStringLiteral("m3"), QStringLiteral("stranger@else.example"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(42),
+                                       .newIds = {QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}};
+
+    syncPass();
+
+    ASSERT_EQ(m_provider.cursorsSeen.size(), 1);
+    EXPECT_TRUE(m_provider.cursorsSeen.first().isEmpty());
+    EXPECT_EQ(m_provider.fetched, (QStringList{"m1", "m2", "m3"}));
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(42));
+
+    const auto m1 = storedMessage(QStringLiteral("m1"));
+    ASSERT_TRUE(m1);
+    EXPECT_EQ(*m1, (StoredMessage{.accountId = kAccount,
+                                  .remoteId = QStringLiteral("m1"),
+                                  .threadId = std::nullopt,
+                                  .fromAddress = QStringLiteral("friend@home.example"),
+                                  .fromDisplay = QStringLiteral("A Friend"),
+                                  .subject = QStringLiteral("Subject m1"),
+                                  .preview = full.plainText,
+                                  .sentAt = full.sentAt,
+                                  .isRead = false,
+                                  .isStarred = false,
+                                  .rfcMessageId = QStringLiteral("<m1@home.example>"),
+                                  .screeningState = screening_states::accepted}));
+    EXPECT_EQ(storedMessage(QStringLiteral("m2"))->screeningState, screening_states::blocked);
+    EXPECT_EQ(storedMessage(QStringLiteral("m3"))->screeningState, screening_states::pending);
+    // Bodies and attachments wait until the message is opened.
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("m1"))), std::nullopt);
+    EXPECT_TRUE(await(store().attachmentsFor(kAccount, QStringLiteral("m1"))).isEmpty());
+}
+
+TEST_P(SyncServicePass, laterPassSendsStoredCursorAndAppliesRemovals)
+{
+    storeHeader(QStringLiteral("old1"));
+    storeHeader(QStringLiteral("old2"));
+    await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
+    serve(QStringLiteral("n1"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(8),
+                                       .newIds = {QStringLiteral("n1")},
+                                       .deletedIds = {QStringLiteral("old2"), QStringLiteral("never-stored")}};
+
+    syncPass();
+
+    EXPECT_EQ(m_provider.cursorsSeen, (QList<SyncCursorData>{cursor(7)}));
+    EXPECT_EQ(idsOf(stored()), (QStringList{"n1", "old1"}));
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
+}
+
+TEST_P(SyncServicePass, resetDropsOldHeadersBeforeStoringNewOnes)
+{
+    storeHeader(QStringLiteral("old1"));
+    await(store().saveBody(kAccount, QStringLiteral("old1"), QStringLiteral("kept text")));
+    await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
+    serve(QStringLiteral("n1"));
+    serve(QStringLiteral("old1"));
+    m_provider.syncResult
+        = SyncResult{.cursor = cursor(100), .newIds = {QStringLiteral("n1"), QStringLiteral("old1")}, .reset = true};
+
+    syncPass();
+
+    EXPECT_EQ(idsOf(stored()), (QStringList{"n1", "old1"}));
+    // The re-listed message is the fetched one, not the header from before.
+    EXPECT_EQ(storedMessage(QStringLiteral("old1"))->fromAddress, QStringLiteral("carl@shop.example"));
+    if (GetParam().name == "InMemory") {
+        // Only the in-memory store keeps bodies across a reset; the database
+        // store drops them with the headers.
+        EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("old1"))),
+                  StoredBody{.plainText = QStringLiteral("kept text")});
+    }
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
+}
+
+TEST_P(SyncServicePass, resetWithoutNewIdsLeavesTheAccountEmpty)
+{
+    storeHeader(QStringLiteral("old1"));
+    storeHeader(QStringLiteral("old2"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(100), .reset = true};
+
+    syncPass();
+
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
+}
+
+TEST_P(SyncServicePass, restoredHeaderIsUnreadAndScreenedAfresh)
+{
+    storeHeader(QStringLiteral("m1"));
+    await(store().setMessageFlags(kAccount, QStringLiteral("m1"), MessageFlags{.isRead = true}));
+    await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::domain,
+                                                      .normalizedValue = QStringLiteral("shop.example"),
+                                                      .action = SenderAction::block}));
+    serve(QStringLiteral("m1"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(2), .newIds = {QStringLiteral("m1")}};
+
+    syncPass();
+
+    const auto m1 = storedMessage(QStringLiteral("m1"));
+    ASSERT_TRUE(m1);
+    EXPECT_FALSE(m1->isRead);
+    EXPECT_EQ(m1->screeningState, screening_states::blocked);
+}
+
+TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
+{
+    storeHeader(QStringLiteral("gone"));
+    await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
+    const QStringList ids{"a", "b", "c", "d", "e"};
+    for (const auto& id : ids) {
+        serve(id);
+    }
+    m_provider.failingIds = {QStringLiteral("c")};
+    m_provider.syncResult = SyncResult{.cursor = cursor(8), .newIds = ids, .deletedIds = {QStringLiteral("gone")}};
+
+    EXPECT_THROW(syncPass(), OstrelException);
+
+    EXPECT_EQ(m_provider.fetched, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b", "gone"}));
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(7));
+
+    // The server is asked from the same position again and delivers the same ids.
+    m_provider.failingIds.clear();
+    m_provider.fetched.clear();
+    syncPass();
+
+    EXPECT_EQ(m_provider.cursorsSeen.last(), cursor(7));
+    EXPECT_EQ(m_provider.fetched, ids);
+    EXPECT_EQ(idsOf(stored()), ids);
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SyncServicePass, ::testing::ValuesIn(testing::messageStoreKinds()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace ostrel
