@@ -8,6 +8,8 @@ pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher>=3.46)
 
 if(OSTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Loopback HTTP servers that play the REST services in tests.
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(OSTREL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
