@@ -94,8 +94,12 @@ RecordingHttpServer::RecordingHttpServer()
     if (state->port <= 0) {
         throw std::runtime_error("the test HTTP server could not bind to 127.0.0.1");
     }
-    // The socket listens from here on; connections wait until the loop runs.
     state->thread = std::thread([state] { state->server.listen_after_bind(); });
+    // stop() is ignored until the accept loop has started, so a server
+    // destroyed right away would otherwise never end its thread.
+    while (!state->server.is_running()) {
+        std::this_thread::yield();
+    }
 }
 
 RecordingHttpServer::~RecordingHttpServer()
