@@ -62,7 +62,12 @@ struct RecordingHttpServer::State {
         {
             const std::lock_guard lock(mutex);
             requests.push_back(std::move(recorded));
-            const auto scripted = replies.find(request.method + ' ' + request.path);
+            // Scripts name either the path as sent (percent-encoded) or decoded.
+            const auto rawPath = request.target.substr(0, request.target.find('?'));
+            auto scripted = replies.find(request.method + ' ' + rawPath);
+            if (scripted == replies.end()) {
+                scripted = replies.find(request.method + ' ' + request.path);
+            }
             if (scripted != replies.end() && !scripted->second.empty()) {
                 reply = scripted->second.front();
                 if (scripted->second.size() > 1) {

@@ -48,7 +48,8 @@ public:
     // The absolute address of `pathAndQuery` on this server.
     std::string address(const std::string& pathAndQuery) const;
 
-    // Queues a reply for `method` on `path` (the query is not matched).
+    // Queues a reply for `method` on `path`, as sent or decoded (the query is
+    // not matched).
     // Replies are used in order; the last one repeats. A request without a
     // scripted reply is answered 500 "unexpected request" (and recorded).
     void reply(const std::string& method, const std::string& path, CannedResponse response);

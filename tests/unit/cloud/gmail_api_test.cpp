@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "GmailApiException(403): Gmail request failed"},
         FailureCase{"htmlBody", {.status = 502, .body = "<html>Bad Gateway</html>", .contentType = "text/html"},
                     "GmailApiException(502): Gmail request failed"},
-        FailureCase{"redirectNotFollowed", {.status = 304, .body = ""}, "GmailApiException(304): Gmail request failed"}),
+        FailureCase{"notModified", {.status = 304, .body = ""}, "GmailApiException(304): Gmail request failed"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GmailApiTest, SuccessWithoutABodyIsAnEmptyObject)

@@ -30,7 +30,9 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
 {
     const auto cached = m_tokens.constFind(accountId);
     if (cached != m_tokens.constEnd() && !cached->isExpired(m_clock.now())) {
-        co_return cached->accessToken;
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        const QString token = cached->accessToken;
+        co_return token;
     }
     const auto refreshToken = co_await m_vault.read(QStringLiteral("mail_oauth_") + accountId);
     if (!refreshToken) {

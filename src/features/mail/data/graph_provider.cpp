@@ -151,7 +151,10 @@ QCoro::Task<QString> GraphProvider::deletedItemsFolder()
         }
         m_deletedItemsFolder = folderId;
     }
-    co_return *m_deletedItemsFolder;
+    // Returned as a copy: QCoro 0.8 moves from a non-const lvalue given to
+    // co_return, which would empty the cache.
+    const QString folder = *m_deletedItemsFolder;
+    co_return folder;
 }
 
 } // namespace ostrel
