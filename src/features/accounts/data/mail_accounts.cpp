@@ -40,8 +40,13 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
     }
     // Two requests that both find no usable token both refresh; the later
     // answer stays in the cache.
-    const auto tokens = providerType == provider_types::microsoft ? co_await m_microsoftAuth.refresh(*refreshToken)
-                                                                  : co_await m_googleAuth.refresh(*refreshToken);
+    // No co_await inside ?: — GCC 12 miscompiles it.
+    GoogleTokens tokens;
+    if (providerType == provider_types::microsoft) {
+        tokens = co_await m_microsoftAuth.refresh(*refreshToken);
+    } else {
+        tokens = co_await m_googleAuth.refresh(*refreshToken);
+    }
     m_tokens.insert(accountId, tokens);
     co_return tokens.accessToken;
 }
