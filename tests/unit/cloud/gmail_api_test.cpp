@@ -83,8 +83,11 @@ TEST_F(GmailApiTest, AsksForTheTokenBeforeEveryRequest)
 
 TEST_F(GmailApiTest, ATokenFailureSendsNothing)
 {
-    GmailApi failing([]() -> QCoro::Task<QString> { throw GoogleAuthException("No stored credentials for a@b.c. Reconnect the account."); co_return QString(); },
-                     server.origin());
+    const auto failingToken = []() -> QCoro::Task<QString> {
+        throw GoogleAuthException("No stored credentials for a@b.c. Reconnect the account.");
+        co_return QString();
+    };
+    GmailApi failing(failingToken, server.origin());
 
     EXPECT_THROW(await(failing.getProfile()), GoogleAuthException);
     EXPECT_TRUE(server.requests().empty());
@@ -131,7 +134,8 @@ TEST_F(GmailApiTest, OtherHistoryFailuresAreApiErrors)
 
 TEST_F(GmailApiTest, ANotFoundMessageIsAnApiErrorNotAnExpiry)
 {
-    server.reply("GET", kBase + "/messages/gone", {.status = 404, .body = R"({"error":{"message":"Requested entity was not found."}})"});
+    server.reply("GET", kBase + "/messages/gone",
+                 {.status = 404, .body = R"({"error":{"message":"Requested entity was not found."}})"});
 
     try {
         await(api.getMessageFull("gone"));

@@ -60,8 +60,9 @@ TEST(GraphCodecRead, ATextBodyGivesOnlyTextContentWhateverTheCase)
 
 TEST(GraphCodecRead, MissingOrNullPartsReadAsAbsent)
 {
-    const auto data = GraphCodec::parseMessage(json(
-        R"({"id":"m","from":null,"subject":null,"receivedDateTime":"yesterday","body":{"contentType":"rtf","content":"x"},"ccRecipients":null})"));
+    const auto data = GraphCodec::parseMessage(json(R"({"id":"m","from":null,"subject":null,)"
+                                                    R"("receivedDateTime":"yesterday","ccRecipients":null,)"
+                                                    R"("body":{"contentType":"rtf","content":"x"}})"));
 
     EXPECT_EQ(data, GraphMessageData{.id = "m"});
 }

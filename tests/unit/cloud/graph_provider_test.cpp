@@ -15,6 +15,7 @@ using testing::await;
 using testing::RecordingHttpServer;
 
 const std::string kInboxDelta = "/v1.0/me/mailFolders/inbox/messages/delta";
+const std::string kFile = R"({"@odata.type":"#microsoft.graph.fileAttachment",)";
 using Lines = std::vector<std::string>;
 
 class GraphProviderTest : public ::testing::Test {
@@ -222,8 +223,8 @@ TEST_F(GraphProviderTest, AForwardWithTwoAttachmentsCreatesUpdatesAttachesAndSen
 
     EXPECT_EQ(wire(), (Lines{"POST /v1.0/me/messages/m1/createForward",
                              "PATCH /v1.0/me/messages/d1 " + GraphCodec::buildDraftUpdate(forward).toStdString(),
-                             R"(POST /v1.0/me/messages/d1/attachments {"@odata.type":"#microsoft.graph.fileAttachment","name":"one.txt","contentBytes":"MQ=="})",
-                             R"(POST /v1.0/me/messages/d1/attachments {"@odata.type":"#microsoft.graph.fileAttachment","name":"two.txt","contentBytes":"MjI="})",
+                             "POST /v1.0/me/messages/d1/attachments " + kFile + R"("name":"one.txt","contentBytes":"MQ=="})",
+                             "POST /v1.0/me/messages/d1/attachments " + kFile + R"("name":"two.txt","contentBytes":"MjI="})",
                              "POST /v1.0/me/messages/d1/send"}));
 }
 

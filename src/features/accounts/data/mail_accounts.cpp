@@ -36,7 +36,8 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
     }
     const auto refreshToken = co_await m_vault.read(QStringLiteral("mail_oauth_") + accountId);
     if (!refreshToken) {
-        throw GoogleAuthException(QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
+        throw GoogleAuthException(
+            QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
     }
     // Two requests that both find no usable token both refresh; the later
     // answer stays in the cache.

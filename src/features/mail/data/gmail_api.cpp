@@ -38,7 +38,8 @@ QUrl GmailApi::defaultOrigin()
 
 GmailApi::GmailApi(TokenFunction token, const QUrl& origin)
     : m_client(std::move(token))
-    , m_base(restUrl(origin, {QStringLiteral("gmail"), QStringLiteral("v1"), QStringLiteral("users"), QStringLiteral("me")}))
+    , m_base(restUrl(origin,
+                     {QStringLiteral("gmail"), QStringLiteral("v1"), QStringLiteral("users"), QStringLiteral("me")}))
 {
 }
 

@@ -133,7 +133,8 @@ QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
         const auto page = ensure(response);
         for (const auto& entry : objectList(page, QStringLiteral("value"))) {
             if (entry.contains(QStringLiteral("@removed"))) {
-                result.removed.append(requiredText(entry, QStringLiteral("id"), QStringLiteral("removed Graph message")));
+                result.removed.append(
+                    requiredText(entry, QStringLiteral("id"), QStringLiteral("removed Graph message")));
             } else {
                 result.changed.append(entry);
             }
