@@ -12,7 +12,6 @@ namespace ostrel {
 namespace {
 
 using testing::await;
-using testing::CannedResponse;
 using testing::discardResult;
 using testing::RecordingHttpServer;
 using Case = testing::WireCase<GraphApi>;
