@@ -9,6 +9,8 @@ pkg_check_modules(GNUTLS REQUIRED IMPORTED_TARGET gnutls>=3.7)
 
 if(OSTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Loopback HTTP servers that play the REST services in tests.
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(OSTREL_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -1,0 +1,69 @@
+#include "core/json/json_fields.h"
+
+#include "core/errors/json_type_exception.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace ostrel {
+
+QJsonObject parseJsonObject(const QByteArray& body, const QString& what)
+{
+    if (body.trimmed().isEmpty()) {
+        return {};
+    }
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        throw JsonTypeException(what + QStringLiteral(" is not a JSON object"));
+    }
+    return document.object();
+}
+
+QString requiredText(const QJsonObject& object, const QString& key, const QString& what)
+{
+    const auto value = object.value(key);
+    if (!value.isString()) {
+        throw JsonTypeException(QStringLiteral("\"%1\" of the %2 is %3").arg(key, what,
+            value.isUndefined() ? QStringLiteral("missing") : QStringLiteral("not text")));
+    }
+    return value.toString();
+}
+
+std::optional<QString> optionalText(const QJsonObject& object, const QString& key)
+{
+    const auto value = object.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+QJsonObject objectField(const QJsonObject& object, const QString& key)
+{
+    return object.value(key).toObject();
+}
+
+QList<QJsonObject> objectList(const QJsonObject& object, const QString& key)
+{
+    QList<QJsonObject> objects;
+    const auto entries = object.value(key).toArray();
+    for (const auto& entry : entries) {
+        if (entry.isObject()) {
+            objects.append(entry.toObject());
+        }
+    }
+    return objects;
+}
+
+qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallback)
+{
+    const auto value = object.value(key);
+    if (!value.isDouble()) {
+        return fallback;
+    }
+    const double number = value.toDouble();
+    return std::trunc(number) == number ? static_cast<qint64>(number) : fallback;
+}
+
+} // namespace ostrel

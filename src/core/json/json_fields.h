@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ostrel {
+
+// Reading server JSON: optional fields read leniently (a value of another
+// type counts as missing), required ones raise JsonTypeException naming the
+// field and what it belongs to.
+
+// The body as a JSON object; an empty body is an empty object. Anything else
+// raises JsonTypeException, `what` naming the answer ("Gmail response").
+QJsonObject parseJsonObject(const QByteArray& body, const QString& what);
+
+QString requiredText(const QJsonObject& object, const QString& key, const QString& what);
+std::optional<QString> optionalText(const QJsonObject& object, const QString& key);
+// The nested object, or an empty one when missing or not an object.
+QJsonObject objectField(const QJsonObject& object, const QString& key);
+// The objects of a list, in order; a missing list is empty, entries that are
+// not objects are skipped.
+QList<QJsonObject> objectList(const QJsonObject& object, const QString& key);
+// A JSON number with an integral value; `fallback` otherwise.
+qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallback);
+
+} // namespace ostrel

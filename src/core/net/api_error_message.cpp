@@ -1,0 +1,15 @@
+#include "core/net/api_error_message.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ostrel {
+
+std::optional<QString> apiErrorMessage(const QByteArray& body)
+{
+    const auto message = QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toObject().value(
+        QStringLiteral("message"));
+    return message.isString() ? std::optional(message.toString()) : std::nullopt;
+}
+
+} // namespace ostrel

@@ -1,0 +1,28 @@
+#include "features/accounts/data/google_auth.h"
+
+#include "core/net/rest_url.h"
+#include "features/accounts/data/oauth_client_ids.h"
+
+namespace ostrel {
+
+QUrl GoogleAuth::defaultOrigin()
+{
+    return QUrl(QStringLiteral("https://oauth2.googleapis.com"));
+}
+
+QString GoogleAuth::builtInClientId()
+{
+    return QString::fromUtf8(oauth_client_ids::google);
+}
+
+GoogleAuth::GoogleAuth(const Clock& clock, const QUrl& origin, QString clientId)
+    : m_grant(restUrl(origin, {QStringLiteral("token")}), std::move(clientId), std::nullopt, clock)
+{
+}
+
+QCoro::Task<GoogleTokens> GoogleAuth::refresh(QString refreshToken)
+{
+    return m_grant.refresh(std::move(refreshToken));
+}
+
+} // namespace ostrel

@@ -1,0 +1,62 @@
+#include "features/accounts/data/mail_accounts.h"
+
+#include "core/errors/google_auth_exception.h"
+#include "features/mail/data/gmail_provider.h"
+#include "features/mail/data/graph_provider.h"
+#include "features/mail/domain/mail_vocabulary.h"
+
+namespace ostrel {
+
+MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints)
+    : m_vault(vault)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints))
+    , m_googleAuth(clock, m_endpoints.googleAuth)
+    , m_microsoftAuth(clock, m_endpoints.microsoftAuth)
+{
+}
+
+std::unique_ptr<MailProvider> MailAccountsService::providerFor(const QString& accountId, const QString& providerType)
+{
+    if (providerType == provider_types::microsoft) {
+        return std::make_unique<GraphProvider>(
+            std::make_unique<GraphApi>(tokenFunction(accountId, providerType), m_endpoints.graph));
+    }
+    return std::make_unique<GmailProvider>(
+        std::make_unique<GmailApi>(tokenFunction(accountId, providerType), m_endpoints.gmail));
+}
+
+QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QString providerType)
+{
+    const auto cached = m_tokens.constFind(accountId);
+    if (cached != m_tokens.constEnd() && !cached->isExpired(m_clock.now())) {
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+        const QString token = cached->accessToken;
+        co_return token;
+    }
+    const auto refreshToken = co_await m_vault.read(QStringLiteral("mail_oauth_") + accountId);
+    if (!refreshToken) {
+        throw GoogleAuthException(
+            QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
+    }
+    // Two requests that both find no usable token both refresh; the later
+    // answer stays in the cache.
+    // No co_await inside ?: — GCC 12 miscompiles it.
+    GoogleTokens tokens;
+    if (providerType == provider_types::microsoft) {
+        tokens = co_await m_microsoftAuth.refresh(*refreshToken);
+    } else {
+        tokens = co_await m_googleAuth.refresh(*refreshToken);
+    }
+    m_tokens.insert(accountId, tokens);
+    co_return tokens.accessToken;
+}
+
+TokenFunction MailAccountsService::tokenFunction(const QString& accountId, const QString& providerType)
+{
+    // Not a coroutine itself: it hands out the service's task, whose
+    // arguments are copied into its frame.
+    return [this, accountId, providerType] { return freshAccessToken(accountId, providerType); };
+}
+
+} // namespace ostrel

@@ -1,0 +1,30 @@
+#include "features/accounts/data/microsoft_auth.h"
+
+#include "core/net/rest_url.h"
+#include "features/accounts/data/oauth_client_ids.h"
+
+namespace ostrel {
+
+QUrl MicrosoftAuth::defaultOrigin()
+{
+    return QUrl(QStringLiteral("https://login.microsoftonline.com"));
+}
+
+QString MicrosoftAuth::builtInClientId()
+{
+    return QString::fromUtf8(oauth_client_ids::microsoft);
+}
+
+MicrosoftAuth::MicrosoftAuth(const Clock& clock, const QUrl& origin, QString clientId)
+    : m_grant(restUrl(origin, {QStringLiteral("common"), QStringLiteral("oauth2"), QStringLiteral("v2.0"),
+                               QStringLiteral("token")}),
+              std::move(clientId), QStringLiteral("offline_access User.Read Mail.ReadWrite Mail.Send"), clock)
+{
+}
+
+QCoro::Task<GoogleTokens> MicrosoftAuth::refresh(QString refreshToken)
+{
+    return m_grant.refresh(std::move(refreshToken));
+}
+
+} // namespace ostrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "features/accounts/data/refresh_token_grant.h"
+
+namespace ostrel {
+
+// Fresh access tokens for Microsoft mailboxes from the identity platform's
+// token endpoint of the "common" tenant (work, school and personal accounts).
+class MicrosoftAuth {
+public:
+    static QUrl defaultOrigin();
+    // The client id this program was built with; may be empty.
+    static QString builtInClientId();
+
+    explicit MicrosoftAuth(const Clock& clock, const QUrl& origin = defaultOrigin(),
+                           QString clientId = builtInClientId());
+
+    QCoro::Task<GoogleTokens> refresh(QString refreshToken);
+
+private:
+    RefreshTokenGrant m_grant;
+};
+
+} // namespace ostrel

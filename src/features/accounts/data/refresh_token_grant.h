@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/async/clock.h"
+#include "core/net/http_client.h"
+#include "features/accounts/data/google_tokens.h"
+
+#include <QUrl>
+
+#include <optional>
+
+namespace ostrel {
+
+// The OAuth 2.0 refresh-token grant (RFC 6749 section 6) against one token
+// endpoint. Only an exact 200 with a JSON body counts; any other answer
+// raises GoogleAuthException "Token exchange failed (<status>)." without the
+// server's text.
+class RefreshTokenGrant {
+public:
+    RefreshTokenGrant(QUrl endpoint, QString clientId, std::optional<QString> scope, const Clock& clock);
+
+    QCoro::Task<GoogleTokens> refresh(QString refreshToken);
+
+private:
+    QUrl m_endpoint;
+    QString m_clientId;
+    std::optional<QString> m_scope;
+    const Clock& m_clock;
+    HttpClient m_http;
+};
+
+} // namespace ostrel
