@@ -13,7 +13,7 @@ namespace {
 // Pages kept decrypted in memory, in KiB (SQLite's negative cache_size). The
 // default 2 MiB makes every list query and search re-read and re-decrypt the
 // same pages; the cache only grows as pages are actually read.
-constexpr int kPageCacheKiB = 64 * 1024;
+constexpr int kPageCacheKiB = 256 * 1024;
 
 QString keyPragma(const QString& key)
 {
