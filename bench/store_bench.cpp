@@ -155,6 +155,7 @@ QCoro::Task<void> measure(QString name, int runs, std::function<QCoro::Task<doub
 {
     co_await once(0); // warm-up, not counted
     std::vector<double> millis;
+    millis.reserve(runs);
     for (int run = 0; run < runs; ++run) {
         millis.push_back(co_await once(run));
     }
@@ -170,7 +171,7 @@ QCoro::Task<void> measureQueries(DatabaseMessageStore* store, int runs)
                      [store, account](int run) { return timed(store->messagesIn(account(run), QStringLiteral("ARCHIVE"))); });
     co_await measure(QStringLiteral("starredMessages"), runs,
                      [store, account](int run) { return timed(store->starredMessages(account(run))); });
-    const auto search = [store](QString term) {
+    const auto search = [store](const QString& term) {
         return [store, term](int) { return timed(store->searchMessages(kAccounts.first(), term)); };
     };
     co_await measure(QStringLiteral("searchMessages_rare"), std::max(3, runs / 3), search(kRareTerm));
@@ -202,6 +203,7 @@ QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs)
     }
     report(QStringLiteral("upsertMessage_batch_of_%1").arg(kBatch), perBatch);
     std::vector<double> perMessage;
+    perMessage.reserve(perBatch.size());
     for (const auto batch : perBatch) {
         perMessage.push_back(batch / kBatch);
     }

@@ -262,7 +262,7 @@ QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::searchMessages(QString a
         WithMessageId::no);
 }
 
-QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(QString whereAndOrder, SqlParams params,
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QString& whereAndOrder, const SqlParams& params,
                                                                        WithMessageId withMessageId)
 {
     return m_database->run([whereAndOrder, params, withMessageId](SqlConnection& sql) {

@@ -64,7 +64,7 @@ public:
 
 private:
     enum class WithMessageId { yes, no };
-    QCoro::Task<QList<StoredMessage>> selectMessages(QString whereAndOrder, SqlParams params,
+    QCoro::Task<QList<StoredMessage>> selectMessages(const QString& whereAndOrder, const SqlParams& params,
                                                      WithMessageId withMessageId = WithMessageId::yes);
 
     std::shared_ptr<AppDatabase> m_database;
