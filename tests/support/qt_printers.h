@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <ostream>
 
-// Lets GoogleTest print QString values in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out) // NOLINT(readability-identifier-naming): GoogleTest looks this name up
+// Readable failure messages for Qt values in GoogleTest assertions; include
+// before the assertions that compare them.
+inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QDateTime& dateTime, std::ostream* out)
+{
+    *out << dateTime.toString(Qt::ISODateWithMs).toStdString();
 }
