@@ -65,10 +65,13 @@ private:
 
 TEST_P(MessageStoreContract, AccountsKeepRegistrationOrderAndTheirPlaceWhenReregistered)
 {
+    // The last one sorts first alphabetically: the order is registration order.
+    const auto early = QStringLiteral("aaron@example.net");
     await(store().registerAccount(kOther, provider_types::gmail));
+    await(store().registerAccount(early, provider_types::gmail));
     await(store().registerAccount(kAccount, provider_types::microsoft));
 
-    EXPECT_EQ(await(store().accountIds()), QStringList({kAccount, kOther}));
+    EXPECT_EQ(await(store().accountIds()), QStringList({kAccount, kOther, early}));
     EXPECT_EQ(await(store().providerTypeOf(kAccount)), provider_types::microsoft);
     EXPECT_EQ(await(store().providerTypeOf(QStringLiteral("nobody@example.com"))), std::nullopt);
 }

@@ -1,0 +1,278 @@
+// Times the database message store on a realistic mailbox: 100,000 messages
+// over 3 accounts, previews of 2-4 KB, a quarter with stored bodies. Prints
+// one line per figure: its name and the median in milliseconds.
+//
+//   ostrel_store_bench [--file <path>] [--sql <statement>]... [--runs <n>]
+//
+// --file keeps the filled database at <path> and reuses it when it exists
+// (the fill takes a while); --sql runs a statement on the store's connection
+// before timing (for example "PRAGMA cache_size = -2000" or "DROP INDEX …"),
+// to compare settings.
+
+#include "core/db/app_database.h"
+#include "core/errors/ostrel_exception.h"
+#include "features/mail/data/database_message_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+const QString kKey = QStringLiteral("YmVuY2htYXJrLWtleS1ub3QtYS1zZWNyZXQtYXQtYWxsLQ");
+const QStringList kAccounts{QStringLiteral("ann@example.com"), QStringLiteral("bob@example.org"),
+                            QStringLiteral("cat@example.net")};
+constexpr int kMessages = 100000;
+const QString kCommonTerm = QStringLiteral("project");
+const QString kRareTerm = QStringLiteral("zanzibar");
+const QString kMissingTerm = QStringLiteral("qxqxqxq");
+
+struct Options {
+    QString file;
+    QStringList statements;
+    int runs = 15;
+};
+
+// Deterministic text: words with a skewed frequency, so some are common.
+class TextMaker {
+public:
+    TextMaker()
+        : m_random(20260315)
+    {
+        std::uniform_int_distribution<int> length(3, 9);
+        std::uniform_int_distribution<int> letter('a', 'z');
+        for (int i = 0; i < 5000; ++i) {
+            QString word;
+            for (int n = length(m_random); n > 0; --n) {
+                word.append(QChar(letter(m_random)));
+            }
+            m_words.append(word);
+        }
+    }
+
+    QString text(int minBytes, int maxBytes)
+    {
+        const int target = std::uniform_int_distribution<int>(minBytes, maxBytes)(m_random);
+        QString text;
+        text.reserve(target + 16);
+        std::geometric_distribution<int> pick(0.002);
+        while (text.size() < target) {
+            text.append(m_words.at(std::min(pick(m_random), int(m_words.size()) - 1)));
+            text.append(QLatin1Char(' '));
+        }
+        return text;
+    }
+
+    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(m_random); }
+    std::mt19937& random() { return m_random; }
+
+private:
+    std::mt19937 m_random;
+    QStringList m_words;
+};
+
+// Bulk fill for the benchmark only: one transaction of plain inserts (through
+// the store each header would be a transaction of its own).
+void fill(SqlConnection& sql)
+{
+    TextMaker maker;
+    const qint64 newest = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).toSecsSinceEpoch();
+    const qint64 span = 3LL * 365 * 24 * 3600;
+    sql.inTransaction([&](SqlConnection& tx) {
+        for (const auto& folder : {QStringLiteral("INBOX"), QStringLiteral("ARCHIVE"), QStringLiteral("TRASH")}) {
+            tx.execute(QStringLiteral(R"(INSERT INTO "mailboxes" ("id", "account_id", "remote_id", "name", "role") )"
+                                      R"(VALUES (?1, ?2, ?1, ?1, lower(?1)))"),
+                       {folder, kAccounts.first()});
+        }
+        for (int i = 0; i < kMessages; ++i) {
+            const auto& account = kAccounts.at(i % kAccounts.size());
+            const auto remoteId = QString::number(i);
+            const auto key = account + QLatin1Char('/') + remoteId;
+            const int roll = maker.below(100);
+            const auto folder = roll < 80 ? QStringLiteral("INBOX")
+                                          : (roll < 95 ? QStringLiteral("ARCHIVE") : QStringLiteral("TRASH"));
+            const int stateRoll = maker.below(100);
+            const auto state = stateRoll < 85 ? QStringLiteral("accepted")
+                                              : (stateRoll < 95 ? QStringLiteral("pending") : QStringLiteral("blocked"));
+            auto preview = maker.text(2048, 4096);
+            if (maker.below(5) == 0) {
+                preview.append(kCommonTerm);
+            }
+            tx.execute(QStringLiteral(R"(INSERT INTO "messages" ("id", "account_id", "mailbox_id", "remote_id", )"
+                                      R"("from_address", "from_display", "subject", "preview", "sent_at", "is_read", )"
+                                      R"("is_flagged", "rfc_message_id", "screening_state") )"
+                                      R"(VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))"),
+                       {key, account, folder, remoteId,
+                        QStringLiteral("sender%1@example.com").arg(maker.below(2000)),
+                        QStringLiteral("Sender %1").arg(maker.below(2000)), maker.text(20, 60), preview,
+                        newest - qint64(maker.below(int(span))), qint64(maker.below(2)),
+                        qint64(maker.below(50) == 0 ? 1 : 0), QStringLiteral("<%1@example.com>").arg(key), state});
+            if (i % 4 == 0) {
+                auto body = maker.text(3000, 8000);
+                // The rare term lives in a few bodies of the first account only.
+                if (i % (kMessages / 10) == 0) {
+                    body.append(kRareTerm);
+                }
+                tx.execute(QStringLiteral(R"(INSERT INTO "message_bodies" ("message_id", "plain_text") )"
+                                          R"(VALUES (?1, ?2))"),
+                           {key, body});
+            }
+        }
+    });
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void report(const QString& name, const std::vector<double>& millis)
+{
+    QTextStream(stdout) << name << ' ' << QString::number(median(millis), 'f', 3) << Qt::endl;
+}
+
+template <typename T>
+QCoro::Task<double> timed(QCoro::Task<T> task)
+{
+    QElapsedTimer timer;
+    timer.start();
+    co_await std::move(task);
+    co_return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QCoro::Task<void> measure(QString name, int runs, std::function<QCoro::Task<double>(int)> once)
+{
+    co_await once(0); // warm-up, not counted
+    std::vector<double> millis;
+    millis.reserve(runs);
+    for (int run = 0; run < runs; ++run) {
+        millis.push_back(co_await once(run));
+    }
+    report(name, millis);
+}
+
+QCoro::Task<void> measureQueries(DatabaseMessageStore* store, int runs)
+{
+    const auto account = [](int run) { return kAccounts.at(run % kAccounts.size()); };
+    co_await measure(QStringLiteral("messagesFor_50"), runs * 4,
+                     [store, account](int run) { return timed(store->messagesFor(account(run), 50)); });
+    co_await measure(QStringLiteral("messagesIn_ARCHIVE"), runs,
+                     [store, account](int run) { return timed(store->messagesIn(account(run), QStringLiteral("ARCHIVE"))); });
+    co_await measure(QStringLiteral("starredMessages"), runs,
+                     [store, account](int run) { return timed(store->starredMessages(account(run))); });
+    const auto search = [store](const QString& term) {
+        return [store, term](int) { return timed(store->searchMessages(kAccounts.first(), term)); };
+    };
+    co_await measure(QStringLiteral("searchMessages_rare"), std::max(3, runs / 3), search(kRareTerm));
+    co_await measure(QStringLiteral("searchMessages_common"), std::max(3, runs / 3), search(kCommonTerm));
+    co_await measure(QStringLiteral("searchMessages_no_match"), std::max(3, runs / 3), search(kMissingTerm));
+}
+
+QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs)
+{
+    constexpr int kBatch = 100;
+    TextMaker maker;
+    std::vector<double> perBatch;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kBatch; ++i) {
+            // Built outside the co_await: GCC 12 mishandles temporaries of
+            // class type inside a co_await expression.
+            const StoredMessage message{.accountId = kAccounts.at(i % kAccounts.size()),
+                                        .remoteId = QStringLiteral("new-%1-%2").arg(run).arg(i),
+                                        .fromAddress = QStringLiteral("new@example.com"),
+                                        .subject = maker.text(20, 60),
+                                        .preview = maker.text(2048, 4096),
+                                        .sentAt = QDateTime::currentDateTime(),
+                                        .screeningState = QStringLiteral("accepted")};
+            co_await store->upsertMessage(message);
+        }
+        perBatch.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report(QStringLiteral("upsertMessage_batch_of_%1").arg(kBatch), perBatch);
+    std::vector<double> perMessage;
+    perMessage.reserve(perBatch.size());
+    for (const auto batch : perBatch) {
+        perMessage.push_back(batch / kBatch);
+    }
+    report(QStringLiteral("upsertMessage_each"), perMessage);
+}
+
+QCoro::Task<void> measureOpen(QString path, int runs)
+{
+    std::vector<double> millis;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto database = AppDatabase::open(kKey, path);
+        DatabaseMessageStore store(database);
+        co_await store.messagesFor(kAccounts.first(), 50);
+        millis.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report(QStringLiteral("open_and_first_messagesFor_50"), millis);
+}
+
+QCoro::Task<int> runBench(Options options)
+{
+    try {
+        QTemporaryDir temp;
+        const auto path = options.file.isEmpty() ? QDir(temp.path()).filePath(QStringLiteral("mail.db")) : options.file;
+        const bool existing = QFileInfo::exists(path);
+        {
+            auto database = AppDatabase::open(kKey, path);
+            DatabaseMessageStore store(database);
+            if (!existing) {
+                for (const auto& account : kAccounts) {
+                    co_await store.registerAccount(account, QStringLiteral("imap_smtp"));
+                }
+                QElapsedTimer timer;
+                timer.start();
+                co_await database->run(fill);
+                QTextStream(stdout) << "fill_100000_messages " << timer.elapsed() << Qt::endl;
+            }
+            for (const auto& statement : options.statements) {
+                co_await database->execute(statement);
+            }
+            co_await measureQueries(&store, options.runs);
+            co_await measureUpserts(&store, 5);
+            co_await database->execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "remote_id" LIKE 'new-%')"));
+        }
+        co_await measureOpen(path, 5);
+        co_return 0;
+    } catch (const OstrelException& error) {
+        QTextStream(stderr) << error.text() << Qt::endl;
+        co_return 1;
+    }
+}
+
+} // namespace
+} // namespace ostrel
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ostrel::Options options;
+    const auto arguments = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        if (arguments.at(i) == QLatin1String("--file")) {
+            options.file = arguments.at(i + 1);
+        } else if (arguments.at(i) == QLatin1String("--sql")) {
+            options.statements.append(arguments.at(i + 1));
+        } else if (arguments.at(i) == QLatin1String("--runs")) {
+            options.runs = arguments.at(i + 1).toInt();
+        }
+    }
+    return QCoro::waitFor(ostrel::runBench(options));
+}

@@ -1,0 +1,83 @@
+#include "core/db/database_worker.h"
+
+#include "core/db/app_schema.h"
+#include "core/errors/database_exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace ostrel {
+namespace {
+
+// Pages kept decrypted in memory, in KiB (SQLite's negative cache_size). The
+// default 2 MiB makes every list query and search re-read and re-decrypt the
+// same pages; the cache only grows as pages are actually read.
+constexpr int kPageCacheKiB = 256 * 1024;
+
+QString keyPragma(const QString& key)
+{
+    // The key is base64url and has no quote; doubling quotes keeps the
+    // literal intact for any text all the same.
+    return QStringLiteral("PRAGMA key = '%1';").arg(QString(key).replace(QLatin1Char('\''), QLatin1String("''")));
+}
+
+} // namespace
+
+DatabaseWorker::DatabaseWorker(QString path, QString key)
+    : m_path(std::move(path))
+    , m_key(std::move(key))
+{
+}
+
+void DatabaseWorker::assertOnOwnThread() const
+{
+    // The connection must only ever be touched from the database thread.
+    if (QThread::currentThread() != thread()) {
+        qFatal("DatabaseWorker used outside the database thread");
+    }
+}
+
+void DatabaseWorker::run(const Job& job)
+{
+    assertOnOwnThread();
+    job(*this);
+}
+
+SqlConnection& DatabaseWorker::connection()
+{
+    assertOnOwnThread();
+    if (!m_connection) {
+        m_connection.emplace(openConnection());
+    }
+    return *m_connection;
+}
+
+void DatabaseWorker::close()
+{
+    assertOnOwnThread();
+    m_connection.reset();
+}
+
+SqlConnection DatabaseWorker::openConnection() const
+{
+    const auto directory = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(directory)) {
+        throw DatabaseException(0, QStringLiteral("Could not create the directory %1.").arg(directory));
+    }
+    auto connection = SqlConnection::open(m_path);
+    // The key must come first: nothing may read the file before it.
+    connection.exec(keyPragma(m_key));
+    connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    // SQLCipher writes its own errors ("hmac check failed" for a wrong key)
+    // to stderr. The first key of the process installs that default log
+    // level, so the level is lowered after the key, before any page is read;
+    // the setting is process-wide and stays once set.
+    connection.exec(QStringLiteral("PRAGMA cipher_log_level = NONE;"));
+    connection.exec(QStringLiteral("PRAGMA cache_size = -%1;").arg(kPageCacheKiB));
+    // The first statement that reads the file: a wrong key fails here.
+    app_schema::prepare(connection);
+    return connection;
+}
+
+} // namespace ostrel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ostrel {
+
+class SqlConnection;
+
+// What a database file holds, for diagnostics: its schema version, its tables
+// and its named indexes, each in creation order.
+struct SchemaInfo {
+    struct Index {
+        QString name;
+        QString table;
+
+        bool operator==(const Index&) const = default;
+    };
+
+    qint64 version = 0;
+    QStringList tables;
+    QList<Index> indexes;
+
+    static SchemaInfo read(SqlConnection& connection);
+};
+
+} // namespace ostrel

@@ -1,0 +1,187 @@
+#include "core/db/sql_connection.h"
+
+#include "core/errors/database_exception.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+[[noreturn]] void raise(sqlite3* handle, int code)
+{
+    throw DatabaseException(code & 0xff, QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+// A prepared statement, finalized on every path out.
+class Statement {
+public:
+    Statement(sqlite3* handle, const QString& sql)
+        : m_handle(handle)
+    {
+        const auto text = sql.toUtf8();
+        const int code = sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &m_statement,
+                                            nullptr);
+        if (code != SQLITE_OK) {
+            raise(handle, code);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(m_statement); }
+
+    void bind(const SqlParams& params)
+    {
+        for (int i = 0; i < params.size(); ++i) {
+            const int index = i + 1;
+            const int code = std::visit([&](const auto& value) { return bindOne(index, value); }, params.at(i));
+            if (code != SQLITE_OK) {
+                raise(m_handle, code);
+            }
+        }
+    }
+
+    // Steps once; false when the statement has no further row.
+    bool step()
+    {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW) {
+            return true;
+        }
+        if (code == SQLITE_DONE) {
+            return false;
+        }
+        raise(m_handle, code);
+    }
+
+    SqlRow row() const
+    {
+        const int count = sqlite3_column_count(m_statement);
+        QList<SqlValue> values;
+        values.reserve(count);
+        for (int column = 0; column < count; ++column) {
+            values.append(columnValue(column));
+        }
+        return SqlRow(std::move(values));
+    }
+
+private:
+    int bindOne(int index, std::monostate) { return sqlite3_bind_null(m_statement, index); }
+    int bindOne(int index, qint64 value) { return sqlite3_bind_int64(m_statement, index, value); }
+    int bindOne(int index, const QString& value)
+    {
+        const auto text = value.toUtf8();
+        return sqlite3_bind_text64(m_statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    SqlValue columnValue(int column) const
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            return sqlNull();
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, column));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+            return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
+        }
+        default:
+            throw DatabaseException(0, QStringLiteral("Column %1 holds a real number or a blob, which this "
+                                                      "program never stores.")
+                                           .arg(column));
+        }
+    }
+
+    sqlite3* m_handle;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+} // namespace
+
+SqlConnection SqlConnection::open(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    const int code = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                     nullptr);
+    SqlConnection connection(handle);
+    if (code != SQLITE_OK) {
+        if (handle == nullptr) {
+            throw DatabaseException(code, QString::fromUtf8(sqlite3_errstr(code)));
+        }
+        raise(handle, code);
+    }
+    return connection;
+}
+
+SqlConnection::SqlConnection(sqlite3* handle)
+    : m_handle(handle)
+{
+}
+
+SqlConnection::SqlConnection(SqlConnection&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr))
+{
+}
+
+SqlConnection& SqlConnection::operator=(SqlConnection&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_close_v2(m_handle);
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+SqlConnection::~SqlConnection()
+{
+    sqlite3_close_v2(m_handle);
+}
+
+void SqlConnection::exec(const QString& sql)
+{
+    char* message = nullptr;
+    const int code = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (code != SQLITE_OK) {
+        const auto text = message != nullptr ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_free(message);
+        throw DatabaseException(code & 0xff, text);
+    }
+}
+
+QList<SqlRow> SqlConnection::query(const QString& sql, const SqlParams& params)
+{
+    Statement statement(m_handle, sql);
+    statement.bind(params);
+    QList<SqlRow> rows;
+    while (statement.step()) {
+        rows.append(statement.row());
+    }
+    return rows;
+}
+
+int SqlConnection::execute(const QString& sql, const SqlParams& params)
+{
+    Statement statement(m_handle, sql);
+    statement.bind(params);
+    while (statement.step()) {
+    }
+    return sqlite3_changes(m_handle);
+}
+
+void SqlConnection::upsert(const SqlUpsert& upsert)
+{
+    execute(upsert.statement(), upsert.params());
+}
+
+void SqlConnection::rollbackQuietly() noexcept
+{
+    // A failed COMMIT or a statement error may already have ended the
+    // transaction; only an open one is rolled back.
+    if (sqlite3_get_autocommit(m_handle) == 0) {
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/db/sql_row.h"
+#include "core/db/sql_upsert.h"
+#include "core/db/sql_value.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+
+struct sqlite3;
+
+namespace ostrel {
+
+// One SQLite (SQLCipher) connection, used from one thread. Every failure is
+// raised as DatabaseException carrying SQLite's own message; a failed
+// statement leaves the database as it was before it.
+class SqlConnection {
+public:
+    // Opens (creating when missing) the file; SQLite reads nothing yet.
+    static SqlConnection open(const QString& path);
+
+    SqlConnection(SqlConnection&& other) noexcept;
+    SqlConnection& operator=(SqlConnection&& other) noexcept;
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+    ~SqlConnection();
+
+    // Runs one or more statements without parameters (pragmas, DDL).
+    void exec(const QString& sql);
+    // Runs one statement with its parameters bound in order (?1, ?2, …).
+    QList<SqlRow> query(const QString& sql, const SqlParams& params = {});
+    // Runs one statement and returns the number of rows it changed.
+    int execute(const QString& sql, const SqlParams& params = {});
+    void upsert(const SqlUpsert& upsert);
+
+    // Runs `work` between BEGIN and COMMIT; any exception rolls everything
+    // back and is rethrown unchanged.
+    template <typename Fn>
+    std::invoke_result_t<Fn&, SqlConnection&> inTransaction(Fn work);
+
+private:
+    explicit SqlConnection(sqlite3* handle);
+    void rollbackQuietly() noexcept;
+
+    sqlite3* m_handle = nullptr;
+};
+
+template <typename Fn>
+std::invoke_result_t<Fn&, SqlConnection&> SqlConnection::inTransaction(Fn work)
+{
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Fn&, SqlConnection&>>) {
+            work(*this);
+            exec(QStringLiteral("COMMIT"));
+        } else {
+            auto result = work(*this);
+            exec(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        rollbackQuietly();
+        throw;
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,63 @@
+#include "db_info_command.h"
+
+#include "core/db/app_database.h"
+#include "core/db/schema_info.h"
+#include "core/errors/ostrel_exception.h"
+
+#include <QCoro/QCoroTask>
+
+namespace ostrel::tool {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kFailure = 1;
+
+// Failures are caught inside the coroutine: QCoro::waitFor does not return
+// when the awaited task throws after it has suspended.
+QCoro::Task<int> printSchema(std::shared_ptr<AppDatabase> database, Console* console)
+{
+    try {
+        const auto info = co_await database->run([](SqlConnection& sql) { return SchemaInfo::read(sql); });
+        console->out << "schema version: " << info.version << '\n';
+        console->out << "tables (" << info.tables.size() << "):\n";
+        for (const auto& table : info.tables) {
+            console->out << "  " << table << '\n';
+        }
+        console->out << "indexes (" << info.indexes.size() << "):\n";
+        for (const auto& index : info.indexes) {
+            console->out << "  " << index.name << " on " << index.table << '\n';
+        }
+        co_return 0;
+    } catch (const OstrelException& error) {
+        console->err << "ostrel-tool: " << error.text() << '\n';
+        co_return kFailure;
+    }
+}
+
+int run(const QStringList& arguments, Console& console)
+{
+    if (arguments.size() != 2) {
+        console.err << "usage: ostrel-tool db-info <path> <key|->\n";
+        return kUsageError;
+    }
+    auto key = arguments.at(1);
+    if (key == QLatin1String("-")) {
+        // Keeps the key out of the command line (and the shell history).
+        key = console.in.readLine();
+    }
+    if (key.isEmpty()) {
+        console.err << "ostrel-tool: no key given\n";
+        return kUsageError;
+    }
+    return QCoro::waitFor(printSchema(AppDatabase::open(key, arguments.at(0)), &console));
+}
+
+} // namespace
+
+Subcommand dbInfoCommand()
+{
+    return {QStringLiteral("db-info"), QStringLiteral("<path> <key|->"),
+            QStringLiteral("create or open the database and print its schema version, tables and indexes"), run};
+}
+
+} // namespace ostrel::tool
