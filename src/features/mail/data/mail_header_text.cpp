@@ -77,7 +77,7 @@ QByteArray mailDate(const QDateTime& when)
     const int offsetMinutes = when.offsetFromUtc() / 60;
     const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     const auto offset = QStringLiteral("%1%2%3")
-                            .arg(offsetMinutes < 0 ? u'-' : u'+')
+                            .arg(QChar(offsetMinutes < 0 ? u'-' : u'+'))
                             .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
                             .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
     return (QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + offset).toLatin1();

@@ -119,7 +119,7 @@ std::optional<QByteArray> decodedBytes(GMimePart* part)
 
 // Text in its declared charset; undeclared, unknown or mislabelled text is
 // read the way GMime guesses 8-bit text (UTF-8 first, then Latin-1).
-QString textOf(GMimePart* part)
+QString inCharset(GMimePart* part)
 {
     const auto bytes = decodedBytes(part);
     if (!bytes || bytes->isEmpty()) {
@@ -142,6 +142,12 @@ QString textOf(GMimePart* part)
     }
     GCharPtr guessed(g_mime_utils_decode_8bit(nullptr, bytes->constData(), size_t(bytes->size())));
     return fromGChars(guessed.get());
+}
+
+// Canonical CRLF line ends (RFC 2046 section 4.1.1) become plain newlines.
+QString textOf(GMimePart* part)
+{
+    return inCharset(part).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 bool isAttachment(GMimeObject* part)
