@@ -147,7 +147,7 @@ void ImapClient::fail(int code, const QString& step) const
     if (isImapCommandRefusal(code) && response != nullptr && *response != '\0') {
         text += QStringLiteral(": ") + QString::fromUtf8(response).trimmed();
     }
-    throw MailServerException(text + u'.');
+    throw MailServerException(text.endsWith(u'.') ? text : text + u'.');
 }
 
 void ImapClient::ensureLoggedIn()

@@ -106,8 +106,8 @@ QCoro::Task<std::unique_ptr<ImapSession>> ImapSmtpProvider::openSession()
 QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
 {
     auto session = co_await openSession();
-    auto* raw = session.get();
-    co_return co_await finishThenClose(std::move(session), synchronizeOn(raw, std::move(cursor)));
+    auto work = synchronizeOn(session.get(), std::move(cursor));
+    co_return co_await finishThenClose(std::move(session), std::move(work));
 }
 
 QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)

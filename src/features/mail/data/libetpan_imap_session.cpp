@@ -113,7 +113,8 @@ QCoro::Task<QList<quint32>> LibetpanImapSession::uidsInRange(quint32 first, quin
     if (first >= next) {
         co_return QList<quint32>{};
     }
-    auto uids = co_await runOnWorker([client = client(), first, next] { return client->fetchUids(first, next - 1); });
+    auto fetch = runOnWorker([client = client(), first, next] { return client->fetchUids(first, next - 1); });
+    auto uids = co_await std::move(fetch);
     std::sort(uids.begin(), uids.end());
     co_return QList<quint32>(uids.begin(), uids.end());
 }
@@ -194,8 +195,8 @@ QCoro::Task<void> LibetpanImapSession::close()
     if (!m_client) {
         co_return;
     }
-    auto client = std::exchange(m_client, nullptr);
-    co_await runOnWorker([client] { client->logout(); });
+    auto logout = runOnWorker([client = std::exchange(m_client, nullptr)] { client->logout(); });
+    co_await std::move(logout);
 }
 
 } // namespace ostrel

@@ -79,11 +79,13 @@ GObjectRef<GMimeDataWrapper> contentOf(const QByteArray& bytes)
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
 }
 
-// GMime would pick ISO-8859-1 for Latin-1-only text; outgoing text is UTF-8.
+// GMime would pick ISO-8859-1 for Latin-1-only text; outgoing text is UTF-8,
+// with the canonical CRLF line ends whatever the transfer encoding.
 GMimeObject* textPart(const QString& text, const char* subtype)
 {
+    auto canonical = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
     auto* part = g_mime_text_part_new_with_subtype(subtype);
-    g_mime_part_set_content(GMIME_PART(part), contentOf(text.toUtf8()).get());
+    g_mime_part_set_content(GMIME_PART(part), contentOf(canonical.toUtf8()).get());
     g_mime_text_part_set_charset(part, "utf-8");
     g_mime_part_set_content_encoding(
         GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));

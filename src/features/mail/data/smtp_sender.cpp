@@ -30,7 +30,7 @@ public:
         if (!reply.trimmed().isEmpty()) {
             text += QStringLiteral(": ") + QString::fromUtf8(reply).simplified();
         }
-        throw MailServerException(text + u'.');
+        throw MailServerException(text.endsWith(u'.') ? text : text + u'.');
     }
 
     void check(int code, const QString& step) const
