@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+namespace ostrel::tool {
+
+// `ostrel-tool imap …`: checks an IMAP account, runs a sync pass, performs
+// one message operation or sends a message against the server given on the
+// command line. The password comes from OSTREL_IMAP_PASSWORD or the first
+// line of standard input, never from the arguments. Returns the exit code.
+int runImapCommand(const QStringList& arguments);
+
+} // namespace ostrel::tool
