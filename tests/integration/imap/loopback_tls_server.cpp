@@ -21,6 +21,13 @@ LoopbackTlsServer* LoopbackTlsServer::stalling(QObject* parent)
     return serving(QString(), parent);
 }
 
+LoopbackTlsServer* LoopbackTlsServer::hangingUpAfterLogin(QObject* parent)
+{
+    auto* server = serving(QStringLiteral("server"), parent);
+    server->m_hangUpAfterLogin = true;
+    return server;
+}
+
 LoopbackTlsServer::LoopbackTlsServer(QString certificateName, QObject* parent)
     : QTcpServer(parent)
     , m_certificateName(std::move(certificateName))
@@ -40,10 +47,32 @@ void LoopbackTlsServer::incomingConnection(qintptr descriptor)
     const auto base = mailEnv("OSTREL_TEST_CERTS") + u'/' + m_certificateName;
     socket->setLocalCertificate(base + QStringLiteral(".crt"));
     socket->setPrivateKey(base + QStringLiteral(".key"));
-    connect(socket, &QSslSocket::encrypted, this, [this] { ++m_handshakes; });
-    connect(socket, &QSslSocket::readyRead, this,
-            [this, socket] { m_bytesAfterHandshake += socket->readAll().size(); });
+    connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+        ++m_handshakes;
+        if (m_hangUpAfterLogin) {
+            socket->write("* OK ready\r\n");
+        }
+    });
+    connect(socket, &QSslSocket::readyRead, this, [this, socket] { answer(socket); });
     socket->startServerEncryption();
+}
+
+void LoopbackTlsServer::answer(QSslSocket* socket)
+{
+    while (m_hangUpAfterLogin && socket->canReadLine()) {
+        const auto line = socket->readLine();
+        m_bytesAfterHandshake += line.size();
+        if (line.contains(" LOGIN ")) {
+            socket->write(line.left(line.indexOf(' ')) + " OK logged in\r\n");
+            socket->flush();
+            // Gone without a word: the next write from the client meets a reset.
+            socket->abort();
+            return;
+        }
+    }
+    if (!m_hangUpAfterLogin) {
+        m_bytesAfterHandshake += socket->readAll().size();
+    }
 }
 
 } // namespace ostrel::testing

@@ -2,6 +2,8 @@
 
 #include <QTcpServer>
 
+class QSslSocket;
+
 namespace ostrel::testing {
 
 // A TLS server on 127.0.0.1 that proves what a client did: it completes the
@@ -12,6 +14,9 @@ class LoopbackTlsServer : public QTcpServer {
 public:
     static LoopbackTlsServer* serving(const QString& certificateName, QObject* parent);
     static LoopbackTlsServer* stalling(QObject* parent);
+    // Trusted (the run's server certificate): greets, accepts any LOGIN and
+    // then drops the connection, as a server going away mid-session does.
+    static LoopbackTlsServer* hangingUpAfterLogin(QObject* parent);
 
     quint16 port() const { return serverPort(); }
     int connections() const { return m_connections; }
@@ -24,7 +29,10 @@ protected:
 private:
     explicit LoopbackTlsServer(QString certificateName, QObject* parent);
 
+    void answer(QSslSocket* socket);
+
     QString m_certificateName;
+    bool m_hangUpAfterLogin = false;
     int m_connections = 0;
     int m_handshakes = 0;
     qint64 m_bytesAfterHandshake = 0;

@@ -84,6 +84,22 @@ TEST(TlsHandshakeLimit, AServerThatNeverAnswersIsGivenUp)
     EXPECT_EQ(server->connections(), 1);
 }
 
+// Writing to a connection the server has reset raises SIGPIPE on Linux,
+// which would end the whole program; it must end as an error of this one
+// operation instead, and closing afterwards must not crash either.
+TEST(ServerGoneAway, IsAnErrorNotACrash)
+{
+    QObject owner;
+    auto* server = LoopbackTlsServer::hangingUpAfterLogin(&owner);
+    LibetpanImapSession session(configFor(*server), testing::testConnectionSettings());
+
+    EXPECT_THROW(await(session.selectInbox()), MailServerException);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_THROW(await(session.setSeen(1, true)), MailServerException);
+    }
+    await(session.close());
+}
+
 TEST(TlsTrust, WithoutTheTestCaEvenTheRealServerIsRefused)
 {
     // Production trust (the system's store only) does not know the test CA.
