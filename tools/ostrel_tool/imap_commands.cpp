@@ -273,7 +273,8 @@ std::optional<Invocation> parse(const QStringList& arguments)
 
 QCoro::Task<void> synchronizeAndFetch(ImapSmtpProvider* provider, QString cursorText)
 {
-    const auto result = co_await provider->synchronize(parseCursor(cursorText));
+    auto pass = provider->synchronize(parseCursor(cursorText));
+    const auto result = co_await std::move(pass);
     for (const auto& id : result.newIds) {
         printLine(messageJson(co_await provider->fetchMessage(id)));
     }

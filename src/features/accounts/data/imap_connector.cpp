@@ -27,7 +27,8 @@ QCoro::Task<ConnectedAccount> ImapConnector::connectImap(ImapConfig config)
     if (failure) {
         std::rethrow_exception(failure);
     }
-    co_await m_vault.write(secret_keys::imapConfig(config.email), imapConfigToJson(config));
+    auto store = m_vault.write(secret_keys::imapConfig(config.email), imapConfigToJson(config));
+    co_await std::move(store);
     co_return ConnectedAccount{config.email, provider_types::imapSmtp};
 }
 

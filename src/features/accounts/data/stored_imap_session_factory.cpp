@@ -16,7 +16,9 @@ StoredImapSessionFactory::StoredImapSessionFactory(SecretVault& vault, std::opti
 
 QCoro::Task<std::unique_ptr<ImapSession>> StoredImapSessionFactory::createSession(QString accountId)
 {
-    const auto stored = co_await m_vault.read(secret_keys::imapConfig(accountId));
+    // Arguments are made before the co_await: g++ 12 mishandles temporaries inside its operand.
+    auto read = m_vault.read(secret_keys::imapConfig(accountId));
+    const auto stored = co_await std::move(read);
     if (!stored) {
         throw GoogleAuthException(
             QStringLiteral("No stored IMAP settings for %1. Reconnect the account.").arg(accountId));

@@ -8,6 +8,8 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
