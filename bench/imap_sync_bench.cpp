@@ -29,7 +29,7 @@ const QString kUser = QStringLiteral("bench@example.test");
 
 QString env(const char* name)
 {
-    const auto value = qEnvironmentVariable(name);
+    auto value = qEnvironmentVariable(name);
     if (value.isEmpty()) {
         std::fprintf(stderr, "%s is not set: run under scripts/with-mail-servers.sh\n", name);
         std::exit(2);
@@ -60,7 +60,7 @@ QByteArray doveadm(const QStringList& arguments, const QByteArray& input = {})
 QByteArray benchMessage(int index)
 {
     QByteArray body;
-    while (body.size() < 10 * 1024) {
+    while (body.size() < qsizetype(10) * 1024) {
         body += "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt.\r\n";
     }
     return QStringLiteral("From: Sender %1 <sender%1@example.test>\r\nTo: %2\r\nSubject: Bench message %1\r\n"

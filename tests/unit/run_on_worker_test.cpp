@@ -1,9 +1,11 @@
 #include "core/async/run_on_worker.h"
 #include "support/await.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <atomic>
 #include <stdexcept>
 
 namespace ostrel {
@@ -11,20 +13,36 @@ namespace {
 
 using testing::await;
 
-QCoro::Task<long> useCountOnWorker(std::shared_ptr<int> shared)
+// Counts its live copies, so that a copy destroyed twice shows as a negative count.
+struct Tracked {
+    static inline std::atomic<int> alive{0};
+
+    Tracked() { ++alive; }
+    Tracked(const Tracked&) { ++alive; }
+    Tracked(Tracked&&) noexcept { ++alive; }
+    Tracked& operator=(const Tracked&) = default;
+    Tracked& operator=(Tracked&&) = default;
+    ~Tracked() { --alive; }
+
+    int value = 7;
+};
+
+QCoro::Task<int> valueOnWorker(const Tracked& tracked)
 {
-    return runOnWorker([shared] { return shared.use_count(); });
+    return runOnWorker([tracked] { return tracked.value; });
 }
 
-TEST(RunOnWorker, KeepsWhatTheWorkCapturesAliveAndReleasesItOnce)
+TEST(RunOnWorker, DestroysWhatTheWorkCapturesExactlyOnce)
 {
-    auto shared = std::make_shared<int>(7);
-
-    // The caller, its parameter copy and the worker's lambda hold it.
-    EXPECT_GE(await(useCountOnWorker(shared)), 2);
-    EXPECT_EQ(shared.use_count(), 1);
-    await(useCountOnWorker(shared));
-    EXPECT_EQ(shared.use_count(), 1);
+    {
+        const Tracked tracked;
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(await(valueOnWorker(tracked)), 7);
+        }
+    }
+    // The pool drops its copy of the work after handing over the result.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(Tracked::alive, 0);
 }
 
 TEST(RunOnWorker, RethrowsTheWorksExceptionUnchanged)

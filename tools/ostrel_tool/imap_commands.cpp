@@ -191,7 +191,7 @@ void printLine(const Json& json)
 
 QString readPassword()
 {
-    const auto fromEnvironment = qEnvironmentVariable("OSTREL_IMAP_PASSWORD");
+    auto fromEnvironment = qEnvironmentVariable("OSTREL_IMAP_PASSWORD");
     if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
     }

@@ -6,6 +6,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace ostrel::testing {
 
@@ -54,7 +55,28 @@ void LoopbackTlsServer::incomingConnection(qintptr descriptor)
         }
     });
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { answer(socket); });
+    connect(socket, &QSslSocket::disconnected, this, [this] {
+        ++m_departures;
+        if (m_waiting != nullptr) {
+            m_waiting->quit();
+        }
+    });
     socket->startServerEncryption();
+}
+
+bool LoopbackTlsServer::waitUntilClientsLeave()
+{
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(std::chrono::minutes(1));
+    m_waiting = &loop;
+    while (m_departures < m_connections && guard.isActive()) {
+        loop.exec();
+    }
+    m_waiting = nullptr;
+    return m_departures >= m_connections;
 }
 
 void LoopbackTlsServer::answer(QSslSocket* socket)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QTcpServer>
 
 class QSslSocket;
@@ -19,6 +20,9 @@ public:
     static LoopbackTlsServer* hangingUpAfterLogin(QObject* parent);
 
     quint16 port() const { return serverPort(); }
+    // Runs the event loop until every client that connected has gone, so
+    // that all it sent has been seen. False when that takes over a minute.
+    bool waitUntilClientsLeave();
     int connections() const { return m_connections; }
     int handshakes() const { return m_handshakes; }
     qint64 bytesAfterHandshake() const { return m_bytesAfterHandshake; }
@@ -34,6 +38,8 @@ private:
     QString m_certificateName;
     bool m_hangUpAfterLogin = false;
     int m_connections = 0;
+    int m_departures = 0;
+    QEventLoop* m_waiting = nullptr;
     int m_handshakes = 0;
     qint64 m_bytesAfterHandshake = 0;
 };

@@ -14,7 +14,7 @@ namespace ostrel::testing {
 
 QString mailEnv(const char* name)
 {
-    const auto value = qEnvironmentVariable(name);
+    auto value = qEnvironmentVariable(name);
     if (value.isEmpty()) {
         ADD_FAILURE() << name << " is not set: run the suite through scripts/with-mail-servers.sh";
     }
@@ -162,7 +162,7 @@ QStringList Dovecot::takeCommands(const QString& user, int sessions)
     });
     EXPECT_TRUE(complete) << "the command log of " << user.toStdString() << " never showed " << sessions
                           << " finished sessions";
-    const auto commands = loggedCommands(directory);
+    auto commands = loggedCommands(directory);
     for (const auto& name : directory.entryList(QDir::Files)) {
         directory.remove(name);
     }

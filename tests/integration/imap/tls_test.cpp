@@ -48,6 +48,7 @@ TEST_P(TlsRefusalTest, ImapLoginIsNeverSent)
     }
     await(session.close());
 
+    ASSERT_TRUE(server->waitUntilClientsLeave());
     EXPECT_EQ(server->handshakes(), 1);
     EXPECT_EQ(server->bytesAfterHandshake(), 0);
 }
@@ -60,6 +61,7 @@ TEST_P(TlsRefusalTest, SmtpAuthIsNeverSent)
                  TlsVerificationException);
     await(session.close());
 
+    ASSERT_TRUE(server->waitUntilClientsLeave());
     EXPECT_EQ(server->handshakes(), 1);
     EXPECT_EQ(server->bytesAfterHandshake(), 0);
 }

@@ -132,7 +132,7 @@ QString inCharset(GMimePart* part)
     }
     if (!charset.isEmpty()) {
         auto converter = g_mime_iconv_open("UTF-8", charset.constData());
-        if (converter != reinterpret_cast<GIConv>(-1)) {
+        if (converter != reinterpret_cast<GIConv>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv's failure value
             GCharPtr converted(g_mime_iconv_strndup(converter, bytes->constData(), size_t(bytes->size())));
             g_mime_iconv_close(converter);
             if (converted) {

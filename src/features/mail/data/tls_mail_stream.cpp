@@ -13,7 +13,8 @@
 #endif
 
 // Exported by libetpan, but the header that declares it (connect.h) is not installed.
-extern "C" int mail_tcp_connect_timeout(const char* server, uint16_t port, time_t timeout);
+extern "C" int mail_tcp_connect_timeout( // NOLINT(readability-identifier-naming)
+    const char* server, uint16_t port, time_t timeout);
 
 namespace ostrel {
 
