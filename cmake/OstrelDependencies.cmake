@@ -15,3 +15,12 @@ endif()
 if(OSTREL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# libetpan: found by hand, not through its pkg-config file, which adds a
+# no-PIE flag that breaks linking against Qt.
+find_path(ETPAN_INCLUDE_DIR libetpan/libetpan.h REQUIRED)
+find_library(ETPAN_LIBRARY etpan REQUIRED)
+add_library(ostrel_etpan INTERFACE)
+target_include_directories(ostrel_etpan SYSTEM INTERFACE ${ETPAN_INCLUDE_DIR})
+target_link_libraries(ostrel_etpan INTERFACE ${ETPAN_LIBRARY})
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0>=3.2)

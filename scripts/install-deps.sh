@@ -68,7 +68,7 @@ packages=(
   libsodium-dev libssl-dev nlohmann-json3-dev libgumbo-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  dovecot-imapd dovecot-lmtpd postfix python3-aiosmtpd
+  dovecot-imapd dovecot-lmtpd postfix python3-aiosmtpd isync
   gnome-keyring dbus openssl tzdata
   # display for the app and for screenshots
   xvfb xauth fonts-roboto

@@ -1,4 +1,5 @@
 #include "db_info_command.h"
+#include "imap_commands.h"
 
 #include <QCoreApplication>
 
@@ -12,7 +13,7 @@ namespace {
 
 std::vector<Subcommand> subcommands()
 {
-    return {ostrel::tool::dbInfoCommand()};
+    return {ostrel::tool::dbInfoCommand(), ostrel::tool::imapCommand()};
 }
 
 void printUsage(QTextStream& err)

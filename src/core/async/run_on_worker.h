@@ -18,9 +18,13 @@ template <typename Fn>
 QCoro::Task<std::invoke_result_t<Fn>> runOnWorker(Fn fn)
 {
     using Result = std::invoke_result_t<Fn>;
-    auto outcome = co_await QtConcurrent::run([call = std::move(fn)]() mutable {
-        return Outcome<Result>::capture(call);
-    });
+    // The future is made in a statement of its own: g++ 12 destroys a lambda
+    // created inside a co_await operand twice, and the second destruction
+    // hits what its captures own (a shared_ptr lost a reference too many).
+    // For the same reason callers write `auto task = runOnWorker([…] {…});`
+    // and then `co_await std::move(task);`.
+    auto future = QtConcurrent::run([call = std::move(fn)]() mutable { return Outcome<Result>::capture(call); });
+    auto outcome = co_await future;
     co_return outcome.take();
 }
 

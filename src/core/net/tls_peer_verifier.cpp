@@ -62,7 +62,7 @@ QString describeStatus(unsigned int status)
     if (gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &text, 0) < 0) {
         return QStringLiteral("status %1").arg(status);
     }
-    const auto description = QString::fromUtf8(reinterpret_cast<const char*>(text.data), int(text.size));
+    auto description = QString::fromUtf8(reinterpret_cast<const char*>(text.data), int(text.size)).trimmed();
     gnutls_free(text.data);
     return description;
 }

@@ -6,6 +6,7 @@
 #include "features/accounts/data/microsoft_auth.h"
 #include "support/await.h"
 #include "support/in_memory_secret_vault.h"
+#include "support/manual_clock.h"
 #include "support/recording_http_server.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,13 @@ namespace {
 
 using testing::await;
 using testing::CannedResponse;
+using testing::ManualClock;
 using testing::RecordingHttpServer;
 
 const std::string kGoogleToken = "/token";
 const std::string kMicrosoftToken = "/common/oauth2/v2.0/token";
 const QDateTime kStart(QDate(2026, 3, 29), QTime(1, 30));
 
-class ManualClock final : public Clock {
-public:
-    QDateTime now() const override { return m_now; }
-    qint64 microsecondsSinceEpoch() const override { return m_now.toMSecsSinceEpoch() * 1000; }
-    void set(const QDateTime& now) { m_now = now; }
-
-private:
-    QDateTime m_now = kStart;
-};
 
 std::string tokenAnswer(const std::string& accessToken, int expiresIn = 3600)
 {
@@ -52,7 +45,7 @@ void expectGuardedFailure(const std::function<void()>& call, const char* text)
 class TokenGrantTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
-    ManualClock clock;
+    ManualClock clock{kStart};
 };
 
 TEST_F(TokenGrantTest, GooglePostsTheGrantAsAFormAndReadsTheLifetime)
@@ -135,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 class MailAccountsTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
-    ManualClock clock;
+    ManualClock clock{kStart};
     testing::InMemorySecretVault vault;
     MailAccountsService accounts{vault, clock,
                                  MailServiceEndpoints{.gmail = server.origin(),
@@ -162,6 +155,15 @@ TEST_F(MailAccountsTest, WithoutAStoredRefreshTokenTheAccountMustBeReconnected)
 {
     expectGuardedFailure([this] { await(accounts.freshAccessToken("ann@example.com", "gmail")); },
                          "GoogleAuthException: No stored credentials for ann@example.com. Reconnect the account.");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(MailAccountsTest, ImapAccountsTakeTheirSettingsFromTheStoreAndContactNoOAuthServer)
+{
+    auto provider = accounts.providerFor("ann@example.com", "imap_smtp");
+
+    expectGuardedFailure([&] { await(provider->markRead("7", true)); },
+                         "GoogleAuthException: No stored IMAP settings for ann@example.com. Reconnect the account.");
     EXPECT_TRUE(server.requests().empty());
 }
 

@@ -3,16 +3,20 @@
 #include "core/errors/google_auth_exception.h"
 #include "features/mail/data/gmail_provider.h"
 #include "features/mail/data/graph_provider.h"
+#include "features/mail/data/imap_smtp_provider.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
 namespace ostrel {
 
-MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints)
+MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints,
+                                         std::optional<QString> extraCaFile)
     : m_vault(vault)
     , m_clock(clock)
     , m_endpoints(std::move(endpoints))
     , m_googleAuth(clock, m_endpoints.googleAuth)
     , m_microsoftAuth(clock, m_endpoints.microsoftAuth)
+    , m_imapSessions(std::make_shared<StoredImapSessionFactory>(vault, extraCaFile))
+    , m_imapConnector(vault, extraCaFile)
 {
 }
 
@@ -22,8 +26,16 @@ std::unique_ptr<MailProvider> MailAccountsService::providerFor(const QString& ac
         return std::make_unique<GraphProvider>(
             std::make_unique<GraphApi>(tokenFunction(accountId, providerType), m_endpoints.graph));
     }
+    if (providerType == provider_types::imapSmtp) {
+        return std::make_unique<ImapSmtpProvider>(accountId, m_imapSessions);
+    }
     return std::make_unique<GmailProvider>(
         std::make_unique<GmailApi>(tokenFunction(accountId, providerType), m_endpoints.gmail));
+}
+
+QCoro::Task<ConnectedAccount> MailAccountsService::connectImap(ImapConfig config)
+{
+    return m_imapConnector.connectImap(std::move(config));
 }
 
 QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QString providerType)

@@ -3,9 +3,12 @@
 #include "core/async/clock.h"
 #include "core/net/token_function.h"
 #include "core/storage/secret_vault.h"
+#include "features/accounts/data/connected_account.h"
 #include "features/accounts/data/google_auth.h"
+#include "features/accounts/data/imap_connector.h"
 #include "features/accounts/data/mail_service_endpoints.h"
 #include "features/accounts/data/microsoft_auth.h"
+#include "features/accounts/data/stored_imap_session_factory.h"
 #include "features/mail/domain/mail_provider.h"
 
 #include <QHash>
@@ -15,16 +18,24 @@
 namespace ostrel {
 
 // The one place that knows how to reach an account's server: builds the
-// provider for an account and hands its API fresh OAuth access tokens made
-// from the refresh token stored as "mail_oauth_" + account id. Access tokens
-// are cached in memory only, for all providers of the run.
+// provider for an account, hands OAuth providers fresh access tokens made
+// from the refresh token stored as "mail_oauth_" + account id (cached in
+// memory only, for all providers of the run), gives IMAP providers sessions
+// from the settings stored as "imap_config_" + account id, and connects new
+// IMAP accounts.
 class MailAccountsService {
 public:
-    MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints = {});
+    // TLS peers are checked against the system's trust store, plus
+    // `extraCaFile` when given (a private CA, as in tests).
+    MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints = {},
+                        std::optional<QString> extraCaFile = std::nullopt);
 
-    // "microsoft" builds a Graph provider, anything else a Gmail one. Nothing
-    // is contacted while building.
+    // "microsoft" builds a Graph provider, "imap_smtp" an IMAP/SMTP one, and
+    // anything else a Gmail one. Nothing is contacted while building.
     std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& providerType);
+
+    // Proves the settings by logging in and selecting INBOX, then stores them.
+    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config);
 
     // The cached access token while it has more than 60 seconds left,
     // otherwise a new one from the provider's token endpoint.
@@ -38,6 +49,8 @@ private:
     MailServiceEndpoints m_endpoints;
     GoogleAuth m_googleAuth;
     MicrosoftAuth m_microsoftAuth;
+    std::shared_ptr<StoredImapSessionFactory> m_imapSessions;
+    ImapConnector m_imapConnector;
     QHash<QString, GoogleTokens> m_tokens;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/storage/secret_vault.h"
+#include "features/accounts/data/connected_account.h"
+#include "features/mail/data/imap_config.h"
+#include "features/mail/data/mail_connection_settings.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace ostrel {
+
+// Connects a new IMAP account: logs in and selects INBOX once to prove the
+// settings, then keeps them in the secure key store under the address.
+// SMTP is not tried here; a wrong SMTP setting shows at the first send.
+// `vault` must outlive the connector.
+class ImapConnector {
+public:
+    explicit ImapConnector(SecretVault& vault, std::optional<QString> extraCaFile = std::nullopt,
+                           std::chrono::seconds timeout = MailConnectionSettings::kDefaultTimeout);
+
+    // Raises the connection or login failure unchanged and stores nothing then.
+    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config);
+
+private:
+    SecretVault& m_vault;
+    MailConnectionSettings m_settings;
+};
+
+} // namespace ostrel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/storage/secret_vault.h"
+#include "features/mail/data/imap_session_factory.h"
+#include "features/mail/data/mail_connection_settings.h"
+
+#include <optional>
+
+namespace ostrel {
+
+// Sessions for IMAP accounts whose settings are in the secure key store
+// ("imap_config_" + account id). Raises GoogleAuthException when an account
+// has none stored. `vault` must outlive the factory.
+class StoredImapSessionFactory final : public ImapSessionFactory {
+public:
+    // Certificates are checked against the system's trust store plus
+    // `extraCaFile` when given (a private CA, as in tests).
+    explicit StoredImapSessionFactory(SecretVault& vault, std::optional<QString> extraCaFile = std::nullopt,
+                                      std::chrono::seconds timeout = MailConnectionSettings::kDefaultTimeout);
+
+    QCoro::Task<std::unique_ptr<ImapSession>> createSession(QString accountId) override;
+
+private:
+    SecretVault& m_vault;
+    MailConnectionSettings m_settings;
+};
+
+} // namespace ostrel

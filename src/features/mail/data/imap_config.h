@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ostrel {
+
+// The connection settings of one IMAP account, kept as JSON in the secure
+// key store under "imap_config_" + email.
+struct ImapConfig {
+    QString email;
+    QString imapHost;
+    int imapPort = 993;
+    QString username;
+    QString password;
+    // The IMAP host serves SMTP too when absent.
+    std::optional<QString> smtpHost;
+    int smtpPort = 465;
+
+    QString effectiveSmtpHost() const { return smtpHost.value_or(imapHost); }
+
+    bool operator==(const ImapConfig&) const = default;
+};
+
+// {"email", "imapHost", "imapPort", "username", "password", "smtpHost",
+// "smtpPort"} in this order; "smtpHost" is null when absent.
+QString imapConfigToJson(const ImapConfig& config);
+
+// Reads the stored form; absent ports take 993 and 465, an absent or null
+// "smtpHost" stays absent. Raises GoogleAuthException when the text is not
+// such an object or a required text is missing.
+ImapConfig imapConfigFromJson(const QString& json);
+
+} // namespace ostrel
