@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace ostrel {
 namespace {
 
@@ -173,7 +176,14 @@ INSTANTIATE_TEST_SUITE_P(Names, AttachmentMediaType,
                                            MediaTypeCase{"notes.txt", "text/plain"},
                                            MediaTypeCase{"report", "application/octet-stream"},
                                            MediaTypeCase{"report.", "application/octet-stream"},
-                                           MediaTypeCase{"data.unknownext", "application/octet-stream"}));
+                                           MediaTypeCase{"data.unknownext", "application/octet-stream"}),
+                         [](const auto& info) {
+                             auto name = std::string(info.param.name);
+                             for (auto& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name + '_' + std::to_string(info.index);
+                         });
 
 } // namespace
 } // namespace ostrel
