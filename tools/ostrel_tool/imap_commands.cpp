@@ -1,6 +1,7 @@
 #include "imap_commands.h"
 
 #include "core/json/iso_date_time.h"
+#include "core/storage/in_memory_secret_vault.h"
 #include "features/accounts/data/imap_connector.h"
 #include "features/mail/data/imap_smtp_provider.h"
 #include "features/mail/data/libetpan_imap_session.h"
@@ -51,30 +52,6 @@ options:
 The password is read from OSTREL_IMAP_PASSWORD, or else from the first line of
 standard input. Message bodies are never printed, only their lengths.
 )";
-
-// Writes go nowhere beyond this run: checking an account must not touch the
-// user's real key store.
-class RunOnlyVault final : public SecretVault {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        const auto found = m_values.constFind(key);
-        co_return found == m_values.constEnd() ? std::nullopt : std::optional(*found);
-    }
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 // Every session over the settings given on the command line.
 class CommandLineSessions final : public ImapSessionFactory {
@@ -301,7 +278,9 @@ QCoro::Task<void> saveAttachment(ImapSmtpProvider* provider, QString uid, QStrin
 
 QCoro::Task<void> checkAccount(Invocation invocation)
 {
-    RunOnlyVault vault;
+    // Writes go nowhere beyond this run: checking an account must not touch
+    // the user's real key store.
+    InMemorySecretVault vault;
     ImapConnector connector(vault, invocation.caFile, invocation.timeout);
     const auto account = co_await connector.connectImap(invocation.config);
     printLine(Json{{"email", utf8(account.email)}, {"providerType", utf8(account.providerType)}});

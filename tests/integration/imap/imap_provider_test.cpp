@@ -9,7 +9,7 @@
 #include "features/mail/data/imap_smtp_provider.h"
 #include "mail_servers.h"
 #include "support/await.h"
-#include "support/in_memory_secret_vault.h"
+#include "core/storage/in_memory_secret_vault.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         Dovecot::takeCommands(u"bench"_qs, 0);
     }
 
-    testing::InMemorySecretVault vault;
+    InMemorySecretVault vault;
     std::shared_ptr<StoredImapSessionFactory> factory
         = std::make_shared<StoredImapSessionFactory>(vault, testing::mailEnv("OSTREL_TEST_CA"));
     ImapSmtpProvider provider{testing::testAddress(u"bench"_qs), factory};
@@ -142,7 +142,7 @@ TEST_F(ImapProviderTest, AccountsWithoutStoredSettingsMustReconnect)
 
 TEST(ImapConnectorTest, StoresTheSettingsUnderTheAddressOnceTheInboxOpens)
 {
-    testing::InMemorySecretVault vault;
+    InMemorySecretVault vault;
     ImapConnector connector(vault, testing::mailEnv("OSTREL_TEST_CA"));
     auto config = testing::testImapConfig(u"ann"_qs);
     // The login name and the address differ.
@@ -159,7 +159,7 @@ TEST(ImapConnectorTest, StoresTheSettingsUnderTheAddressOnceTheInboxOpens)
 // failed one.
 TEST(ImapWrongPassword, ConnectingStoresNothingAndRaisesTheLoginError)
 {
-    testing::InMemorySecretVault vault;
+    InMemorySecretVault vault;
     ImapConnector connector(vault, testing::mailEnv("OSTREL_TEST_CA"));
     auto config = testing::testImapConfig(u"ann"_qs);
     config.password = u"wrong"_qs;

@@ -5,7 +5,7 @@
 #include "features/accounts/data/mail_accounts.h"
 #include "features/accounts/data/microsoft_auth.h"
 #include "support/await.h"
-#include "support/in_memory_secret_vault.h"
+#include "core/storage/in_memory_secret_vault.h"
 #include "support/manual_clock.h"
 #include "support/recording_http_server.h"
 
@@ -129,7 +129,7 @@ class MailAccountsTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
     ManualClock clock{kStart};
-    testing::InMemorySecretVault vault;
+    InMemorySecretVault vault;
     MailAccountsService accounts{vault, clock,
                                  MailServiceEndpoints{.gmail = server.origin(),
                                                       .graph = server.origin(),

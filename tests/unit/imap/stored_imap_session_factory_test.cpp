@@ -3,7 +3,7 @@
 #include "features/accounts/data/stored_imap_session_factory.h"
 #include "features/mail/data/imap_config.h"
 #include "support/await.h"
-#include "support/in_memory_secret_vault.h"
+#include "core/storage/in_memory_secret_vault.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using testing::await;
 
 TEST(StoredImapSessionFactory, AsksToReconnectWhenNothingIsStored)
 {
-    testing::InMemorySecretVault vault;
+    InMemorySecretVault vault;
     StoredImapSessionFactory factory(vault);
 
     try {
@@ -28,7 +28,7 @@ TEST(StoredImapSessionFactory, AsksToReconnectWhenNothingIsStored)
 
 TEST(StoredImapSessionFactory, MakesAnUnconnectedSessionFromTheStoredSettings)
 {
-    testing::InMemorySecretVault vault;
+    InMemorySecretVault vault;
     // Port 1 on loopback refuses: the session must not connect before its first command.
     const ImapConfig config{.email = u"ann@example.test"_qs, .imapHost = u"127.0.0.1"_qs, .imapPort = 1,
                             .username = u"ann"_qs, .password = u"secret"_qs};

@@ -4,9 +4,10 @@
 
 #include <QHash>
 
-namespace ostrel::testing {
+namespace ostrel {
 
-// Secrets in a map, for tests of the classes that use a SecretVault.
+// Secrets in a map that last only for the run: for tests, and for tools that
+// must not touch the user's own key store. The app itself never uses it.
 class InMemorySecretVault final : public SecretVault {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
@@ -31,4 +32,4 @@ private:
     QHash<QString, QString> m_values;
 };
 
-} // namespace ostrel::testing
+} // namespace ostrel
