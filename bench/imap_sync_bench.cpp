@@ -1,12 +1,16 @@
-// How long one sync pass takes against the local test Dovecot: the
-// provider's synchronize plus one fetchMessage per new id, each operation on
-// a connection of its own, for 50 and for 500 new 10 KB messages; and, in the
+// How long one sync pass takes against the local test Dovecot: the app's
+// SyncService over the IMAP provider (synchronize, then one fetchMessage per
+// new id, each operation on a connection of its own, each message screened
+// and stored in an in-memory store), for 50 and for 500 new 10 KB messages; and, in the
 // same run, mbsync pulling the same messages into a Maildir over a single
 // connection. Run it under scripts/with-mail-servers.sh.
 
 #include "core/storage/secret_vault.h"
 #include "features/mail/data/imap_smtp_provider.h"
 #include "features/mail/data/libetpan_imap_session.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/domain/sync_service.h"
+#include "features/screening/domain/screening_engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,13 +103,11 @@ private:
     MailConnectionSettings m_settings{std::make_shared<const TlsPeerVerifier>(env("OSTREL_TEST_CA"))};
 };
 
-QCoro::Task<void> syncPass(ImapSmtpProvider* provider, SyncCursorData cursor, int* fetched, QEventLoop* loop)
+// Runs the pass, then counts what it stored.
+QCoro::Task<void> syncPass(SyncService* sync, MessageStore* store, int* stored, QEventLoop* loop)
 {
-    const auto result = co_await provider->synchronize(std::move(cursor));
-    for (const auto& id : result.newIds) {
-        co_await provider->fetchMessage(id);
-        ++*fetched;
-    }
+    co_await sync->syncAccount(kUser);
+    *stored = int((co_await store->messagesFor(kUser, 100000)).size());
     loop->quit();
 }
 
@@ -113,11 +115,16 @@ QCoro::Task<void> syncPass(ImapSmtpProvider* provider, SyncCursorData cursor, in
 double timeOurSync(const SyncCursorData& cursor, int expected)
 {
     ImapSmtpProvider provider(kUser, std::make_shared<BenchSessions>());
-    int fetched = 0;
+    InMemoryMessageStore store;
+    const ScreeningEngine screening;
+    SyncService sync(store, provider, screening);
     QEventLoop loop;
+    auto saved = store.saveCursor(kUser, u"INBOX"_qs, cursor);  // completes at once in memory
+
     QElapsedTimer timer;
     timer.start();
-    auto pass = syncPass(&provider, cursor, &fetched, &loop);
+    int fetched = 0;
+    auto pass = syncPass(&sync, &store, &fetched, &loop);
     if (!pass.isReady()) {
         loop.exec();
     }
