@@ -62,8 +62,14 @@ qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallba
     if (!value.isDouble()) {
         return fallback;
     }
+    // Beyond 2^53 a double no longer holds every integer, and a value past
+    // the qint64 range must not reach the conversion (undefined behaviour).
+    constexpr double kLargestExact = 9007199254740992.0;
     const double number = value.toDouble();
-    return std::trunc(number) == number ? static_cast<qint64>(number) : fallback;
+    if (std::trunc(number) != number || std::abs(number) > kLargestExact) {
+        return fallback;
+    }
+    return static_cast<qint64>(number);
 }
 
 } // namespace ostrel

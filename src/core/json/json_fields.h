@@ -24,7 +24,8 @@ QJsonObject objectField(const QJsonObject& object, const QString& key);
 // The objects of a list, in order; a missing list is empty, entries that are
 // not objects are skipped.
 QList<QJsonObject> objectList(const QJsonObject& object, const QString& key);
-// A JSON number with an integral value; `fallback` otherwise.
+// A JSON number with an integral value of at most 2^53 in size; `fallback`
+// otherwise.
 qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallback);
 
 } // namespace ostrel
