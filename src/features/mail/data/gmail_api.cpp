@@ -1,8 +1,9 @@
 #include "features/mail/data/gmail_api.h"
 
 #include "core/errors/gmail_api_exception.h"
+#include "core/json/compact_json.h"
 #include "core/json/json_fields.h"
-#include "core/net/api_error_message.h"
+#include "core/net/api_answer.h"
 #include "core/net/rest_url.h"
 #include "features/mail/data/gmail_history_expired.h"
 
@@ -22,11 +23,6 @@ nlohmann::ordered_json textArray(const QStringList& texts)
         array.push_back(text.toStdString());
     }
     return array;
-}
-
-QByteArray jsonText(const nlohmann::ordered_json& json)
-{
-    return QByteArray::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 } // namespace
@@ -87,7 +83,7 @@ QCoro::Task<void> GmailApi::modifyLabels(QString id, QStringList add, QStringLis
         body["removeLabelIds"] = textArray(remove);
     }
     const auto target = url({QStringLiteral("messages"), id, QStringLiteral("modify")});
-    co_await call(kPost, target, jsonText(body));
+    co_await call(kPost, target, compactJson(body));
 }
 
 QCoro::Task<void> GmailApi::trash(QString id)
@@ -110,7 +106,7 @@ QCoro::Task<void> GmailApi::sendRaw(QString raw, std::optional<QString> threadId
         body["threadId"] = threadId->toStdString();
     }
     const auto target = url({QStringLiteral("messages"), QStringLiteral("send")});
-    co_await call(kPost, target, jsonText(body));
+    co_await call(kPost, target, compactJson(body));
 }
 
 QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId)
@@ -141,11 +137,7 @@ QCoro::Task<QJsonObject> GmailApi::call(QByteArray method, QUrl url, std::option
 
 QJsonObject GmailApi::ensure(const HttpResponse& response)
 {
-    if (!response.isSuccess()) {
-        throw GmailApiException(response.status,
-            apiErrorMessage(response.body).value_or(QStringLiteral("Gmail request failed")));
-    }
-    return parseJsonObject(response.body, kWhat);
+    return ensureApiAnswer<GmailApiException>(response, QStringLiteral("Gmail request failed"), kWhat);
 }
 
 } // namespace ostrel

@@ -1,8 +1,9 @@
 #include "features/mail/data/graph_api.h"
 
 #include "core/errors/graph_api_exception.h"
+#include "core/json/compact_json.h"
 #include "core/json/json_fields.h"
-#include "core/net/api_error_message.h"
+#include "core/net/api_answer.h"
 #include "core/net/rest_url.h"
 #include "features/mail/data/graph_delta_expired.h"
 
@@ -15,11 +16,6 @@ const QString kWhat = QStringLiteral("Microsoft Graph response");
 const QByteArray kGet = QByteArrayLiteral("GET");
 const QByteArray kPost = QByteArrayLiteral("POST");
 const QByteArray kPatch = QByteArrayLiteral("PATCH");
-
-QByteArray jsonText(const nlohmann::ordered_json& json)
-{
-    return QByteArray::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
 
 } // namespace
 
@@ -58,21 +54,21 @@ QCoro::Task<QJsonObject> GraphApi::getAttachment(QString messageId, QString atta
 
 QCoro::Task<void> GraphApi::updateFlag(QString id, bool flagged)
 {
-    const auto body = jsonText(nlohmann::ordered_json{{"flag", {{"flagStatus", flagged ? "flagged" : "notFlagged"}}}});
+    const auto body = compactJson(nlohmann::ordered_json{{"flag", {{"flagStatus", flagged ? "flagged" : "notFlagged"}}}});
     const auto target = messageUrl(id);
     co_await call(kPatch, target, body);
 }
 
 QCoro::Task<void> GraphApi::updateIsRead(QString id, bool isRead)
 {
-    const auto body = jsonText(nlohmann::ordered_json{{"isRead", isRead}});
+    const auto body = compactJson(nlohmann::ordered_json{{"isRead", isRead}});
     const auto target = messageUrl(id);
     co_await call(kPatch, target, body);
 }
 
 QCoro::Task<void> GraphApi::move(QString id, QString destinationId)
 {
-    const auto body = jsonText(nlohmann::ordered_json{{"destinationId", destinationId.toStdString()}});
+    const auto body = compactJson(nlohmann::ordered_json{{"destinationId", destinationId.toStdString()}});
     const auto target = messageUrl(id, {QStringLiteral("move")});
     co_await call(kPost, target, body);
 }
@@ -165,12 +161,7 @@ QCoro::Task<QJsonObject> GraphApi::call(QByteArray method, QUrl url, std::option
 
 QJsonObject GraphApi::ensure(const HttpResponse& response)
 {
-    // 202 Accepted and 204 No Content come without a body: success.
-    if (!response.isSuccess()) {
-        throw GraphApiException(response.status,
-            apiErrorMessage(response.body).value_or(QStringLiteral("Graph request failed")));
-    }
-    return parseJsonObject(response.body, kWhat);
+    return ensureApiAnswer<GraphApiException>(response, QStringLiteral("Graph request failed"), kWhat);
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "features/mail/data/graph_codec.h"
 
+#include "core/json/compact_json.h"
 #include "core/json/iso_date_time.h"
 #include "core/json/json_fields.h"
 
@@ -12,11 +13,6 @@ using Json = nlohmann::ordered_json;
 
 const QString kEmailAddress = QStringLiteral("emailAddress");
 const QString kAddress = QStringLiteral("address");
-
-QByteArray jsonText(const Json& json)
-{
-    return QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
 
 QString recipientAddress(const QJsonObject& recipient)
 {
@@ -120,7 +116,7 @@ QByteArray GraphCodec::buildDraftUpdate(const DraftMessage& draft)
     patch["toRecipients"] = recipients(draft.to);
     patch["ccRecipients"] = recipients(draft.cc);
     patch["bccRecipients"] = recipients(draft.bcc);
-    return jsonText(patch);
+    return compactJson(patch);
 }
 
 QByteArray GraphCodec::buildSendPayload(const DraftMessage& draft)
@@ -140,12 +136,12 @@ QByteArray GraphCodec::buildSendPayload(const DraftMessage& draft)
         }
         message["attachments"] = std::move(files);
     }
-    return jsonText(Json{{"message", std::move(message)}, {"saveToSentItems", true}});
+    return compactJson(Json{{"message", std::move(message)}, {"saveToSentItems", true}});
 }
 
 QByteArray GraphCodec::buildFileAttachment(const DraftAttachmentData& attachment)
 {
-    return jsonText(fileAttachment(attachment));
+    return compactJson(fileAttachment(attachment));
 }
 
 } // namespace ostrel
