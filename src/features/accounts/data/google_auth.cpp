@@ -16,13 +16,8 @@ QString GoogleAuth::builtInClientId()
 }
 
 GoogleAuth::GoogleAuth(const Clock& clock, const QUrl& origin, QString clientId)
-    : m_grant(restUrl(origin, {QStringLiteral("token")}), std::move(clientId), std::nullopt, clock)
+    : RefreshTokenGrant(restUrl(origin, {QStringLiteral("token")}), std::move(clientId), std::nullopt, clock)
 {
-}
-
-QCoro::Task<GoogleTokens> GoogleAuth::refresh(QString refreshToken)
-{
-    return m_grant.refresh(std::move(refreshToken));
 }
 
 } // namespace ostrel

@@ -5,18 +5,13 @@
 namespace ostrel {
 
 // Fresh access tokens for Gmail accounts from Google's OAuth token endpoint.
-class GoogleAuth {
+class GoogleAuth : public RefreshTokenGrant {
 public:
     static QUrl defaultOrigin();
     // The client id this program was built with; may be empty.
     static QString builtInClientId();
 
     explicit GoogleAuth(const Clock& clock, const QUrl& origin = defaultOrigin(), QString clientId = builtInClientId());
-
-    QCoro::Task<GoogleTokens> refresh(QString refreshToken);
-
-private:
-    RefreshTokenGrant m_grant;
 };
 
 } // namespace ostrel

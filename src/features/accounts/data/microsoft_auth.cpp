@@ -16,15 +16,11 @@ QString MicrosoftAuth::builtInClientId()
 }
 
 MicrosoftAuth::MicrosoftAuth(const Clock& clock, const QUrl& origin, QString clientId)
-    : m_grant(restUrl(origin, {QStringLiteral("common"), QStringLiteral("oauth2"), QStringLiteral("v2.0"),
-                               QStringLiteral("token")}),
-              std::move(clientId), QStringLiteral("offline_access User.Read Mail.ReadWrite Mail.Send"), clock)
+    : RefreshTokenGrant(
+        restUrl(origin,
+            {QStringLiteral("common"), QStringLiteral("oauth2"), QStringLiteral("v2.0"), QStringLiteral("token")}),
+        std::move(clientId), QStringLiteral("offline_access User.Read Mail.ReadWrite Mail.Send"), clock)
 {
-}
-
-QCoro::Task<GoogleTokens> MicrosoftAuth::refresh(QString refreshToken)
-{
-    return m_grant.refresh(std::move(refreshToken));
 }
 
 } // namespace ostrel

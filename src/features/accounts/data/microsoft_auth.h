@@ -6,7 +6,7 @@ namespace ostrel {
 
 // Fresh access tokens for Microsoft mailboxes from the identity platform's
 // token endpoint of the "common" tenant (work, school and personal accounts).
-class MicrosoftAuth {
+class MicrosoftAuth : public RefreshTokenGrant {
 public:
     static QUrl defaultOrigin();
     // The client id this program was built with; may be empty.
@@ -14,11 +14,6 @@ public:
 
     explicit MicrosoftAuth(const Clock& clock, const QUrl& origin = defaultOrigin(),
                            QString clientId = builtInClientId());
-
-    QCoro::Task<GoogleTokens> refresh(QString refreshToken);
-
-private:
-    RefreshTokenGrant m_grant;
 };
 
 } // namespace ostrel
