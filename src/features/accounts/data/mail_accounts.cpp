@@ -1,6 +1,7 @@
 #include "features/accounts/data/mail_accounts.h"
 
 #include "core/errors/google_auth_exception.h"
+#include "core/storage/secret_keys.h"
 #include "features/mail/data/gmail_provider.h"
 #include "features/mail/data/graph_provider.h"
 #include "features/mail/data/imap_smtp_provider.h"
@@ -46,7 +47,9 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
         const QString token = cached->accessToken;
         co_return token;
     }
-    const auto refreshToken = co_await m_vault.read(QStringLiteral("mail_oauth_") + accountId);
+    // Made before the co_await: g++ 12 mishandles temporaries inside its operand.
+    auto read = m_vault.read(secret_keys::mailOauth(accountId));
+    const auto refreshToken = co_await std::move(read);
     if (!refreshToken) {
         throw GoogleAuthException(
             QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
