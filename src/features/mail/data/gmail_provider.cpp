@@ -116,24 +116,12 @@ QCoro::Task<QByteArray> GmailProvider::downloadAttachment(QString messageRemoteI
 
 QCoro::Task<void> GmailProvider::setStarred(QString remoteId, bool starred)
 {
-    if (starred) {
-        const QStringList add{kStarred};
-        co_await m_api->modifyLabels(remoteId, add, kNoLabels);
-    } else {
-        const QStringList remove{kStarred};
-        co_await m_api->modifyLabels(remoteId, kNoLabels, remove);
-    }
+    return setLabel(std::move(remoteId), kStarred, starred);
 }
 
 QCoro::Task<void> GmailProvider::markRead(QString remoteId, bool read)
 {
-    if (read) {
-        const QStringList remove{kUnread};
-        co_await m_api->modifyLabels(remoteId, kNoLabels, remove);
-    } else {
-        const QStringList add{kUnread};
-        co_await m_api->modifyLabels(remoteId, add, kNoLabels);
-    }
+    return setLabel(std::move(remoteId), kUnread, !read);
 }
 
 QCoro::Task<void> GmailProvider::move(QString remoteId, QString folder)
@@ -177,7 +165,16 @@ QCoro::Task<void> GmailProvider::send(DraftMessage draft)
     // The sender is always the mailbox's own address, read anew each time.
     const auto profile = co_await m_api->getProfile();
     const auto fromAddress = requiredText(profile, QStringLiteral("emailAddress"), kProfile);
-    co_await m_api->sendRaw(GmailCodec::buildRawMessage(draft, fromAddress), draft.threadRemoteId);
+    const auto raw = GmailCodec::buildRawMessage(draft, fromAddress);
+    co_await m_api->sendRaw(raw, draft.threadRemoteId);
+}
+
+QCoro::Task<void> GmailProvider::setLabel(QString remoteId, QString label, bool present)
+{
+    const QStringList labels{label};
+    const QStringList& add = present ? labels : kNoLabels;
+    const QStringList& remove = present ? kNoLabels : labels;
+    co_await m_api->modifyLabels(remoteId, add, remove);
 }
 
 } // namespace ostrel

@@ -29,6 +29,8 @@ private:
     QCoro::Task<SyncResult> initialSync();
     QCoro::Task<SyncResult> historySync(QString historyId);
     QCoro::Task<SyncResult> resetSync();
+    // Adds the label when `present`, removes it otherwise.
+    QCoro::Task<void> setLabel(QString remoteId, QString label, bool present);
 
     std::unique_ptr<GmailApi> m_api;
 };
