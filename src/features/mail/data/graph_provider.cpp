@@ -8,6 +8,9 @@ namespace ostrel {
 namespace {
 
 const QString kDeltaLink = QStringLiteral("deltaLink");
+// Graph's well-known folder names.
+const QString kInboxFolder = QStringLiteral("inbox");
+const QString kJunkFolder = QStringLiteral("junkemail");
 
 QString answerAction(DraftKind kind)
 {
@@ -52,10 +55,12 @@ QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLin
 
 QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
 {
-    const auto data = GraphCodec::parseMessage(co_await m_api->getMessage(remoteId));
+    const auto resource = co_await m_api->getMessage(remoteId);
+    const auto data = GraphCodec::parseMessage(resource);
     QList<MailAttachment> attachments;
     if (data.hasAttachments) {
-        attachments = GraphCodec::mapAttachments(co_await m_api->listAttachments(remoteId));
+        const auto listing = co_await m_api->listAttachments(remoteId);
+        attachments = GraphCodec::mapAttachments(listing);
     }
     co_return MailMessage{
         .remoteId = data.id,
@@ -103,13 +108,13 @@ QCoro::Task<void> GraphProvider::deleteMessage(QString remoteId)
 
 QCoro::Task<void> GraphProvider::markSpam(QString remoteId)
 {
-    co_await m_api->move(remoteId, QStringLiteral("junkemail"));
+    co_await m_api->move(remoteId, kJunkFolder);
 }
 
 QCoro::Task<void> GraphProvider::restoreToInbox(QString remoteId, QString /*fromFolder*/,
                                                 std::optional<QString> /*rfcMessageId*/)
 {
-    co_await m_api->move(remoteId, QStringLiteral("inbox"));
+    co_await m_api->move(remoteId, kInboxFolder);
 }
 
 QCoro::Task<void> GraphProvider::send(DraftMessage draft)
@@ -118,7 +123,8 @@ QCoro::Task<void> GraphProvider::send(DraftMessage draft)
         const auto answeredId = *draft.inReplyTo;
         co_await sendAnswer(answeredId, std::move(draft));
     } else {
-        co_await m_api->sendMail(GraphCodec::buildSendPayload(draft));
+        const auto payload = GraphCodec::buildSendPayload(draft);
+        co_await m_api->sendMail(payload);
     }
 }
 
@@ -127,10 +133,13 @@ QCoro::Task<void> GraphProvider::sendAnswer(QString answeredId, DraftMessage dra
     // Graph files the answer in the answered message's conversation and sets
     // its threading headers itself. A failure after creation leaves the draft
     // in the account's Drafts folder.
-    const auto draftId = co_await m_api->createAnswerDraft(answeredId, answerAction(draft.kind));
-    co_await m_api->updateDraft(draftId, GraphCodec::buildDraftUpdate(draft));
+    const auto action = answerAction(draft.kind);
+    const auto draftId = co_await m_api->createAnswerDraft(answeredId, action);
+    const auto update = GraphCodec::buildDraftUpdate(draft);
+    co_await m_api->updateDraft(draftId, update);
     for (const auto& attachment : std::as_const(draft.attachments)) {
-        co_await m_api->addDraftAttachment(draftId, GraphCodec::buildFileAttachment(attachment));
+        const auto file = GraphCodec::buildFileAttachment(attachment);
+        co_await m_api->addDraftAttachment(draftId, file);
     }
     co_await m_api->sendDraft(draftId);
 }

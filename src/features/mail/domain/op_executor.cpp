@@ -70,8 +70,9 @@ QCoro::Task<void> OpExecutor::apply(PendingOperation operation)
     case OperationType::move: {
         const auto mailbox = payloadText(operation, payload_keys::mailbox, folders::archive);
         if (mailbox == folders::inbox) {
-            co_await m_provider.restoreToInbox(target, payloadText(operation, payload_keys::from, folders::archive),
-                                               optionalPayloadText(operation, payload_keys::rfcMessageId));
+            const auto from = payloadText(operation, payload_keys::from, folders::archive);
+            const auto rfcMessageId = optionalPayloadText(operation, payload_keys::rfcMessageId);
+            co_await m_provider.restoreToInbox(target, from, rfcMessageId);
         } else {
             co_await m_provider.move(target, mailbox);
         }

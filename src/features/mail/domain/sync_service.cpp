@@ -34,8 +34,10 @@ SyncService::SyncService(MessageStore& store, MailProvider& provider, const Scre
 
 QCoro::Task<void> SyncService::syncAccount(QString accountId)
 {
-    const auto cursor = co_await m_store.cursorFor(accountId, folders::inbox);
-    const auto result = co_await m_provider.synchronize(cursor.value_or(SyncCursorData{}));
+    const auto stored = co_await m_store.cursorFor(accountId, folders::inbox);
+    // Values are made before the co_await: g++ 12 mishandles temporaries inside its operand.
+    const auto cursor = stored.value_or(SyncCursorData());
+    const auto result = co_await m_provider.synchronize(cursor);
     if (result.reset) {
         co_await m_store.clearAccount(accountId);
     }
@@ -47,7 +49,8 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     for (const auto& remoteId : result.newIds) {
         const auto message = co_await m_provider.fetchMessage(remoteId);
         const auto decision = m_engine.decide(message.fromAddress, known, rules);
-        co_await m_store.upsertMessage(headerFor(accountId, message, decision));
+        const auto header = headerFor(accountId, message, decision);
+        co_await m_store.upsertMessage(header);
     }
     for (const auto& remoteId : result.deletedIds) {
         co_await m_store.removeMessage(accountId, remoteId);
