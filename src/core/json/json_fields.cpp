@@ -63,7 +63,13 @@ qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallba
         return fallback;
     }
     const double number = value.toDouble();
-    return std::trunc(number) == number ? static_cast<qint64>(number) : fallback;
+    // 2^63 itself is out of range; converting a double outside the range of
+    // qint64 is undefined, and a server may send any number.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (std::trunc(number) != number || number >= kLimit || number < -kLimit) {
+        return fallback;
+    }
+    return static_cast<qint64>(number);
 }
 
 } // namespace ostrel
