@@ -164,19 +164,28 @@ QCoro::Task<void> measure(QString name, int runs, std::function<QCoro::Task<doub
 
 QCoro::Task<void> measureQueries(DatabaseMessageStore* store, int runs)
 {
+    // Each measured call is built in a local, never inside the co_await:
+    // g++ 12 destroys a lambda written in a co_await operand twice.
+    using Once = std::function<QCoro::Task<double>(int)>;
     const auto account = [](int run) { return kAccounts.at(run % kAccounts.size()); };
-    co_await measure(QStringLiteral("messagesFor_50"), runs * 4,
-                     [store, account](int run) { return timed(store->messagesFor(account(run), 50)); });
-    co_await measure(QStringLiteral("messagesIn_ARCHIVE"), runs,
-                     [store, account](int run) { return timed(store->messagesIn(account(run), QStringLiteral("ARCHIVE"))); });
-    co_await measure(QStringLiteral("starredMessages"), runs,
-                     [store, account](int run) { return timed(store->starredMessages(account(run))); });
-    const auto search = [store](const QString& term) {
+    const Once inbox = [store, account](int run) { return timed(store->messagesFor(account(run), 50)); };
+    co_await measure(QStringLiteral("messagesFor_50"), runs * 4, inbox);
+    const Once archive = [store, account](int run) {
+        return timed(store->messagesIn(account(run), QStringLiteral("ARCHIVE")));
+    };
+    co_await measure(QStringLiteral("messagesIn_ARCHIVE"), runs, archive);
+    const Once starred = [store, account](int run) { return timed(store->starredMessages(account(run))); };
+    co_await measure(QStringLiteral("starredMessages"), runs, starred);
+    const auto search = [store](const QString& term) -> Once {
         return [store, term](int) { return timed(store->searchMessages(kAccounts.first(), term)); };
     };
-    co_await measure(QStringLiteral("searchMessages_rare"), std::max(3, runs / 3), search(kRareTerm));
-    co_await measure(QStringLiteral("searchMessages_common"), std::max(3, runs / 3), search(kCommonTerm));
-    co_await measure(QStringLiteral("searchMessages_no_match"), std::max(3, runs / 3), search(kMissingTerm));
+    const auto searchRuns = std::max(3, runs / 3);
+    const auto rare = search(kRareTerm);
+    co_await measure(QStringLiteral("searchMessages_rare"), searchRuns, rare);
+    const auto common = search(kCommonTerm);
+    co_await measure(QStringLiteral("searchMessages_common"), searchRuns, common);
+    const auto missing = search(kMissingTerm);
+    co_await measure(QStringLiteral("searchMessages_no_match"), searchRuns, missing);
 }
 
 QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs)

@@ -17,7 +17,10 @@ constexpr int kFailure = 1;
 QCoro::Task<int> printSchema(std::shared_ptr<AppDatabase> database, Console* console)
 {
     try {
-        const auto info = co_await database->run([](SqlConnection& sql) { return SchemaInfo::read(sql); });
+        // The request is made outside the co_await: g++ 12 destroys a lambda
+        // written inside a co_await operand twice.
+        auto read = database->run([](SqlConnection& sql) { return SchemaInfo::read(sql); });
+        const auto info = co_await std::move(read);
         console->out << "schema version: " << info.version << '\n';
         console->out << "tables (" << info.tables.size() << "):\n";
         for (const auto& table : info.tables) {

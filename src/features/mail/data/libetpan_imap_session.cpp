@@ -115,7 +115,12 @@ QCoro::Task<QList<quint32>> LibetpanImapSession::uidsInRange(quint32 first, quin
     }
     auto fetch = runOnWorker([client = client(), first, next] { return client->fetchUids(first, next - 1); });
     auto uids = co_await std::move(fetch);
+    // Servers may add unsolicited FETCH responses (flag changes made by
+    // another client) to the answer; only UIDs of the range asked for count,
+    // each once.
+    std::erase_if(uids, [first, next](quint32 uid) { return uid < first || uid >= next; });
     std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
     co_return QList<quint32>(uids.begin(), uids.end());
 }
 

@@ -38,8 +38,10 @@ public:
         if (code == MAILSMTP_NO_ERROR) {
             return;
         }
+        // A lost connection brought no reply: what libetpan still holds then is
+        // the answer to the previous command ("250 Ok"), which would mislead.
         QByteArray reply;
-        if (m_session->response_code != 0) {
+        if (code != MAILSMTP_ERROR_STREAM && m_session->response_code != 0) {
             reply = QByteArray::number(m_session->response_code) + ' ' + QByteArray(m_session->response);
         }
         fail(code, step, reply);

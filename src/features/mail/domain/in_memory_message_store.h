@@ -12,9 +12,12 @@ namespace ostrel {
 
 // The store that stands in for the database for a whole run when the database
 // cannot be set up. Everything lives in maps and is lost at exit; it never fails.
-// It differs from the database store on purpose in three places: rules are
-// appended (not replaced per value), a re-stored header keeps its folder, and
-// a re-stored header takes its star from the new record.
+// Where it differs from the database store on purpose: rules are appended (not
+// replaced per value) and deleted by type, value and action; a re-stored
+// header keeps its folder and takes its star from the new record; removing or
+// clearing messages leaves their bodies and attachments; settings (signature,
+// snoozes) need no registered account; dates keep their milliseconds; search
+// ignores case beyond ASCII; deleting a draft ignores the account.
 class InMemoryMessageStore final : public MessageStore {
 public:
     QCoro::Task<QStringList> accountIds() override;

@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"text", R"({"size":"12"})", -1},
                       IntegerCase{"missing", R"({})", -1},
                       IntegerCase{"pastTheIntegerRange", R"({"size":1e300})", -1},
+                      IntegerCase{"belowTheIntegerRange", R"({"size":-1e300})", -1},
+                      IntegerCase{"twoToTheSixtyThird", R"({"size":9223372036854775808})", -1},
                       IntegerCase{"pastExactDoubles", R"({"size":1e17})", -1}),
     [](const auto& info) { return info.param.name; });
 
