@@ -185,6 +185,18 @@ QByteArray readWholeFile(const QString& path)
     return file.readAll();
 }
 
+// The option's value as a whole number above zero; says what is wrong otherwise.
+std::optional<int> positiveNumber(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    bool ok = false;
+    const int number = parser.value(option).toInt(&ok);
+    if (!ok || number <= 0) {
+        std::cerr << "--" << utf8(option.names().first()) << " needs a whole number above zero\n";
+        return std::nullopt;
+    }
+    return number;
+}
+
 std::optional<Invocation> parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -214,15 +226,21 @@ std::optional<Invocation> parse(const QStringList& arguments)
     if (positional.isEmpty() || positional.first() == u"help" || !parser.isSet(host) || !parser.isSet(user)) {
         return std::nullopt;
     }
+    const auto imapPort = positiveNumber(parser, port);
+    const auto smtpPortNumber = positiveNumber(parser, smtpPort);
+    const auto timeoutSeconds = positiveNumber(parser, timeout);
+    if (!imapPort || !smtpPortNumber || !timeoutSeconds) {
+        return std::nullopt;
+    }
     Invocation invocation;
     invocation.command = positional.first();
     invocation.arguments = positional.mid(1);
     invocation.config = ImapConfig{
         .email = (parser.isSet(email) ? parser.value(email) : parser.value(user)).trimmed().toLower(),
         .imapHost = parser.value(host).trimmed(),
-        .imapPort = parser.value(port).toInt(),
+        .imapPort = *imapPort,
         .username = parser.value(user).trimmed(),
-        .smtpPort = parser.value(smtpPort).toInt(),
+        .smtpPort = *smtpPortNumber,
     };
     if (parser.isSet(smtpHost)) {
         invocation.config.smtpHost = parser.value(smtpHost).trimmed();
@@ -230,7 +248,7 @@ std::optional<Invocation> parse(const QStringList& arguments)
     if (parser.isSet(ca)) {
         invocation.caFile = parser.value(ca);
     }
-    invocation.timeout = std::chrono::seconds(parser.value(timeout).toInt());
+    invocation.timeout = std::chrono::seconds(*timeoutSeconds);
     invocation.cursor = parser.value(cursor);
     invocation.draft.to = parser.values(to);
     invocation.draft.cc = parser.values(cc);
