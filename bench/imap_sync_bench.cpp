@@ -6,8 +6,8 @@
 // connection. Run it under scripts/with-mail-servers.sh.
 
 #include "core/storage/secret_vault.h"
-#include "features/mail/data/imap_smtp_provider.h"
-#include "features/mail/data/libetpan_imap_session.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/data/imap/libetpan_imap_session.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/sync_service.h"
 #include "features/screening/domain/screening_engine.h"

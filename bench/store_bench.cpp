@@ -11,7 +11,7 @@
 
 #include "core/db/app_database.h"
 #include "core/errors/ostrel_exception.h"
-#include "features/mail/data/database_message_store.h"
+#include "features/mail/data/store/database_message_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "support/message_store_kinds.h"
 
 #include "core/db/app_database.h"
-#include "features/mail/data/database_message_store.h"
+#include "features/mail/data/store/database_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 
 #include <QDir>

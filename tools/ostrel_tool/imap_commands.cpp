@@ -3,8 +3,8 @@
 #include "core/json/iso_date_time.h"
 #include "core/storage/in_memory_secret_vault.h"
 #include "features/accounts/data/imap_connector.h"
-#include "features/mail/data/imap_smtp_provider.h"
-#include "features/mail/data/libetpan_imap_session.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/data/imap/libetpan_imap_session.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>

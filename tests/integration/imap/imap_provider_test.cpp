@@ -6,7 +6,7 @@
 #include "core/storage/secret_keys.h"
 #include "features/accounts/data/imap_connector.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
-#include "features/mail/data/imap_smtp_provider.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
 #include "mail_servers.h"
 #include "support/await.h"
 #include "core/storage/in_memory_secret_vault.h"

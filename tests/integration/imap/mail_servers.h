@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/mail/data/imap_config.h"
-#include "features/mail/data/imap_inbox_status.h"
-#include "features/mail/data/mail_connection_settings.h"
+#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/imap_inbox_status.h"
+#include "features/mail/data/imap/mail_connection_settings.h"
 
 #include <QByteArray>
 #include <QJsonObject>

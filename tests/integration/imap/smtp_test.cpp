@@ -2,7 +2,7 @@
 // recorder, which keeps the exact bytes, the EHLO name and the envelope.
 
 #include "core/errors/mail_server_exception.h"
-#include "features/mail/data/libetpan_imap_session.h"
+#include "features/mail/data/imap/libetpan_imap_session.h"
 #include "mail_servers.h"
 #include "support/await.h"
 

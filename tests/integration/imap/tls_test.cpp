@@ -5,7 +5,7 @@
 
 #include "core/errors/mail_server_exception.h"
 #include "core/errors/tls_verification_exception.h"
-#include "features/mail/data/libetpan_imap_session.h"
+#include "features/mail/data/imap/libetpan_imap_session.h"
 #include "loopback_tls_server.h"
 #include "mail_servers.h"
 #include "support/await.h"

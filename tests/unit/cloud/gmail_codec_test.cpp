@@ -1,5 +1,5 @@
 #include "core/errors/json_type_exception.h"
-#include "features/mail/data/gmail_codec.h"
+#include "features/mail/data/gmail/gmail_codec.h"
 
 #include <QJsonArray>
 

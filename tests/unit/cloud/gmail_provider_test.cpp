@@ -1,6 +1,6 @@
 #include "core/errors/gmail_api_exception.h"
 #include "core/errors/json_type_exception.h"
-#include "features/mail/data/gmail_provider.h"
+#include "features/mail/data/gmail/gmail_provider.h"
 #include "support/await.h"
 #include "test_tokens.h"
 #include "wire_case.h"

@@ -1,5 +1,5 @@
 #include "core/errors/json_type_exception.h"
-#include "features/mail/data/graph_codec.h"
+#include "features/mail/data/graph/graph_codec.h"
 
 #include <QJsonDocument>
 

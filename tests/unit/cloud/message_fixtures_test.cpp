@@ -1,8 +1,8 @@
 // Message resources shaped like real ones (odd charsets, deep nesting, missing
 // or mistyped parts), read through the codecs end to end.
 #include "core/errors/json_type_exception.h"
-#include "features/mail/data/gmail_codec.h"
-#include "features/mail/data/graph_codec.h"
+#include "features/mail/data/gmail/gmail_codec.h"
+#include "features/mail/data/graph/graph_codec.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "core/errors/database_exception.h"
-#include "features/mail/data/account_settings_codec.h"
+#include "features/mail/data/store/account_settings_codec.h"
 
 #include "support/qt_printers.h"
 

@@ -3,7 +3,7 @@
 // foreign keys, stored text that no longer decodes).
 
 #include "core/errors/database_exception.h"
-#include "features/mail/data/database_message_store.h"
+#include "features/mail/data/store/database_message_store.h"
 #include "support/await.h"
 #include "unit/db/temp_database.h"
 

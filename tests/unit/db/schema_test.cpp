@@ -3,7 +3,7 @@
 
 #include "core/db/app_schema.h"
 #include "core/db/schema_info.h"
-#include "features/mail/data/database_message_store.h"
+#include "features/mail/data/store/database_message_store.h"
 #include "support/await.h"
 #include "unit/db/temp_database.h"
 

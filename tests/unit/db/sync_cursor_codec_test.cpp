@@ -1,5 +1,5 @@
 #include "core/errors/database_exception.h"
-#include "features/mail/data/sync_cursor_codec.h"
+#include "features/mail/data/store/sync_cursor_codec.h"
 
 #include "support/qt_printers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/mail_server_exception.h"
-#include "features/mail/data/imap_session_factory.h"
+#include "features/mail/data/imap/imap_session_factory.h"
 
 #include <QStringList>
 

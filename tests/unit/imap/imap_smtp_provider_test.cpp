@@ -1,5 +1,5 @@
 #include "fake_imap_session.h"
-#include "features/mail/data/imap_smtp_provider.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>

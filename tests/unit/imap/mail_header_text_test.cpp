@@ -1,4 +1,4 @@
-#include "features/mail/data/mail_header_text.h"
+#include "features/mail/data/mime/mail_header_text.h"
 
 #include <QTimeZone>
 

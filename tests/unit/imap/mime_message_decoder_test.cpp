@@ -1,5 +1,5 @@
 #include "core/errors/mail_server_exception.h"
-#include "features/mail/data/mime_message_decoder.h"
+#include "features/mail/data/mime/mime_message_decoder.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "core/errors/mail_server_exception.h"
-#include "features/mail/data/attachment_media_type.h"
-#include "features/mail/data/mime_message_decoder.h"
-#include "features/mail/data/outgoing_message.h"
+#include "features/mail/data/mime/attachment_media_type.h"
+#include "features/mail/data/mime/mime_message_decoder.h"
+#include "features/mail/data/mime/outgoing_message.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

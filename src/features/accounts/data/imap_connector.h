@@ -2,8 +2,8 @@
 
 #include "core/storage/secret_vault.h"
 #include "features/accounts/data/connected_account.h"
-#include "features/mail/data/imap_config.h"
-#include "features/mail/data/mail_connection_settings.h"
+#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/mail_connection_settings.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,9 +2,9 @@
 
 #include "core/errors/google_auth_exception.h"
 #include "core/storage/secret_keys.h"
-#include "features/mail/data/gmail_provider.h"
-#include "features/mail/data/graph_provider.h"
-#include "features/mail/data/imap_smtp_provider.h"
+#include "features/mail/data/gmail/gmail_provider.h"
+#include "features/mail/data/graph/graph_provider.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
 namespace ostrel {

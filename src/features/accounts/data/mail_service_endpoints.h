@@ -2,8 +2,8 @@
 
 #include "features/accounts/data/google_auth.h"
 #include "features/accounts/data/microsoft_auth.h"
-#include "features/mail/data/gmail_api.h"
-#include "features/mail/data/graph_api.h"
+#include "features/mail/data/gmail/gmail_api.h"
+#include "features/mail/data/graph/graph_api.h"
 
 #include <QUrl>
 

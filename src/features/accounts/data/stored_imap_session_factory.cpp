@@ -2,8 +2,8 @@
 
 #include "core/errors/google_auth_exception.h"
 #include "core/storage/secret_keys.h"
-#include "features/mail/data/imap_config.h"
-#include "features/mail/data/libetpan_imap_session.h"
+#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/libetpan_imap_session.h"
 
 namespace ostrel {
 

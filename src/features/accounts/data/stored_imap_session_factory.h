@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/storage/secret_vault.h"
-#include "features/mail/data/imap_session_factory.h"
-#include "features/mail/data/mail_connection_settings.h"
+#include "features/mail/data/imap/imap_session_factory.h"
+#include "features/mail/data/imap/mail_connection_settings.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/mail_attachment.h"
-#include "features/mail/domain/sender_rule.h"
+#include "features/screening/domain/sender_rule.h"
 #include "features/mail/domain/stored_body.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_cursor.h"

@@ -1,6 +1,7 @@
 #include "features/mail/domain/sync_service.h"
 
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/screening_state.h"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/domain/sender_rule.h"
+#include "features/screening/domain/sender_rule.h"
 #include "features/screening/domain/domain_block_guard.h"
 #include "features/screening/domain/risk_flags.h"
 #include "features/screening/domain/sender_decision.h"

@@ -1,0 +1,180 @@
+#include "features/mail/data/gmail/gmail_provider.h"
+
+#include "core/json/json_fields.h"
+#include "features/mail/data/gmail/gmail_codec.h"
+#include "features/mail/data/gmail/gmail_history_expired.h"
+#include "features/mail/domain/mail_vocabulary.h"
+
+namespace ostrel {
+namespace {
+
+const QString kHistoryId = QStringLiteral("historyId");
+const QString kProfile = QStringLiteral("Gmail profile");
+const QString kStarred = QStringLiteral("STARRED");
+const QString kUnread = QStringLiteral("UNREAD");
+const QString kSpam = QStringLiteral("SPAM");
+// Label lists are built before the await: GCC 12 miscompiles initializer-list
+// temporaries inside a co_await expression ("array used as initializer").
+const QStringList kNoLabels;
+
+SyncCursorData cursorAt(const QString& historyId)
+{
+    return SyncCursorData({{kHistoryId, historyId}});
+}
+
+SyncCursorData profileCursor(const QJsonObject& profile)
+{
+    return cursorAt(requiredText(profile, kHistoryId, kProfile));
+}
+
+// The "id" of each entry's "message" in one kind of history entry.
+void appendMessageIds(const QJsonObject& record, const QString& kind, QStringList& ids)
+{
+    for (const auto& entry : objectList(record, kind)) {
+        ids.append(requiredText(objectField(entry, QStringLiteral("message")), QStringLiteral("id"),
+                                QStringLiteral("Gmail history message")));
+    }
+}
+
+} // namespace
+
+GmailProvider::GmailProvider(std::unique_ptr<GmailApi> api)
+    : m_api(std::move(api))
+{
+}
+
+QCoro::Task<SyncResult> GmailProvider::synchronize(SyncCursorData cursor)
+{
+    const auto historyId = cursor.text(kHistoryId);
+    if (!historyId) {
+        co_return co_await initialSync();
+    }
+    try {
+        co_return co_await historySync(*historyId);
+    } catch (const GmailHistoryExpired&) {
+        // Handled below: a coroutine cannot await inside a handler.
+    }
+    co_return co_await resetSync();
+}
+
+QCoro::Task<SyncResult> GmailProvider::initialSync()
+{
+    const auto profile = co_await m_api->getProfile();
+    const auto cursor = profileCursor(profile);
+    const auto listing = co_await m_api->listMessageIds();
+    co_return SyncResult{.cursor = cursor, .newIds = listing.messages};
+}
+
+QCoro::Task<SyncResult> GmailProvider::historySync(QString historyId)
+{
+    const auto page = co_await m_api->listHistory(historyId);
+    SyncResult result{.cursor = cursorAt(page.historyId)};
+    // Label changes need no fetch: the local copy keeps its own flags.
+    for (const auto& record : page.history) {
+        appendMessageIds(record, QStringLiteral("messagesAdded"), result.newIds);
+        appendMessageIds(record, QStringLiteral("messagesDeleted"), result.deletedIds);
+    }
+    co_return result;
+}
+
+QCoro::Task<SyncResult> GmailProvider::resetSync()
+{
+    // Mail from before this moment is not listed again; only later changes
+    // arrive through the history.
+    const auto profile = co_await m_api->getProfile();
+    co_return SyncResult{.cursor = profileCursor(profile), .reset = true};
+}
+
+QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
+{
+    const auto message = co_await m_api->getMessageFull(remoteId);
+    const auto meta = GmailCodec::parseMetadata(message);
+    const auto body = GmailCodec::parseBody(message);
+    const auto threading = GmailCodec::parseThreading(message);
+    co_return MailMessage{
+        .remoteId = meta.id,
+        .fromAddress = meta.fromAddress,
+        .fromDisplay = meta.fromDisplay,
+        .subject = meta.subject,
+        .plainText = body.plainText,
+        .html = body.html,
+        .sentAt = meta.sentAt,
+        .to = threading.to,
+        .cc = threading.cc,
+        .rfcMessageId = threading.messageId,
+        .references = threading.references,
+        .attachments = GmailCodec::parseAttachments(message),
+    };
+}
+
+QCoro::Task<QByteArray> GmailProvider::downloadAttachment(QString messageRemoteId, QString attachmentId)
+{
+    const auto attachment = co_await m_api->getAttachment(messageRemoteId, attachmentId);
+    co_return GmailCodec::decodeBase64Url(
+        requiredText(attachment, QStringLiteral("data"), QStringLiteral("Gmail attachment")));
+}
+
+QCoro::Task<void> GmailProvider::setStarred(QString remoteId, bool starred)
+{
+    return setLabel(std::move(remoteId), kStarred, starred);
+}
+
+QCoro::Task<void> GmailProvider::markRead(QString remoteId, bool read)
+{
+    return setLabel(std::move(remoteId), kUnread, !read);
+}
+
+QCoro::Task<void> GmailProvider::move(QString remoteId, QString folder)
+{
+    if (folder == folders::trash) {
+        co_await m_api->trash(remoteId);
+    } else if (folder == folders::archive) {
+        const QStringList remove{folders::inbox};
+        co_await m_api->modifyLabels(remoteId, kNoLabels, remove);
+    } else {
+        const QStringList add{folder};
+        const QStringList remove{folders::inbox};
+        co_await m_api->modifyLabels(remoteId, add, remove);
+    }
+}
+
+QCoro::Task<void> GmailProvider::deleteMessage(QString remoteId)
+{
+    co_await m_api->trash(remoteId);
+}
+
+QCoro::Task<void> GmailProvider::markSpam(QString remoteId)
+{
+    const QStringList add{kSpam};
+    const QStringList remove{folders::inbox};
+    co_await m_api->modifyLabels(remoteId, add, remove);
+}
+
+QCoro::Task<void> GmailProvider::restoreToInbox(QString remoteId, QString fromFolder,
+                                                std::optional<QString> /*rfcMessageId*/)
+{
+    if (fromFolder == folders::trash) {
+        co_await m_api->untrash(remoteId);
+    }
+    const QStringList add{folders::inbox};
+    co_await m_api->modifyLabels(remoteId, add, kNoLabels);
+}
+
+QCoro::Task<void> GmailProvider::send(DraftMessage draft)
+{
+    // The sender is always the mailbox's own address, read anew each time.
+    const auto profile = co_await m_api->getProfile();
+    const auto fromAddress = requiredText(profile, QStringLiteral("emailAddress"), kProfile);
+    const auto raw = GmailCodec::buildRawMessage(draft, fromAddress);
+    co_await m_api->sendRaw(raw, draft.threadRemoteId);
+}
+
+QCoro::Task<void> GmailProvider::setLabel(QString remoteId, QString label, bool present)
+{
+    const QStringList labels{label};
+    const QStringList& add = present ? labels : kNoLabels;
+    const QStringList& remove = present ? kNoLabels : labels;
+    co_await m_api->modifyLabels(remoteId, add, remove);
+}
+
+} // namespace ostrel

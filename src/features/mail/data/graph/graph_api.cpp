@@ -1,0 +1,167 @@
+#include "features/mail/data/graph/graph_api.h"
+
+#include "core/errors/graph_api_exception.h"
+#include "core/json/compact_json.h"
+#include "core/json/json_fields.h"
+#include "core/net/api_answer.h"
+#include "core/net/rest_url.h"
+#include "features/mail/data/graph/graph_delta_expired.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+namespace {
+
+const QString kWhat = QStringLiteral("Microsoft Graph response");
+const QByteArray kGet = QByteArrayLiteral("GET");
+const QByteArray kPost = QByteArrayLiteral("POST");
+const QByteArray kPatch = QByteArrayLiteral("PATCH");
+
+} // namespace
+
+QUrl GraphApi::defaultOrigin()
+{
+    return QUrl(QStringLiteral("https://graph.microsoft.com"));
+}
+
+GraphApi::GraphApi(TokenFunction token, const QUrl& origin)
+    : m_client(std::move(token))
+    , m_base(restUrl(origin, {QStringLiteral("v1.0")}))
+{
+}
+
+QCoro::Task<QJsonObject> GraphApi::getMessage(QString id)
+{
+    const auto target = messageUrl(id);
+    co_return co_await call(kGet, target);
+}
+
+QCoro::Task<QList<QJsonObject>> GraphApi::listAttachments(QString id)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("$select"), QStringLiteral("id,name,contentType,size"));
+    auto target = messageUrl(id, {QStringLiteral("attachments")});
+    target.setQuery(query);
+    const auto listing = co_await call(kGet, target);
+    co_return objectList(listing, QStringLiteral("value"));
+}
+
+QCoro::Task<QJsonObject> GraphApi::getAttachment(QString messageId, QString attachmentId)
+{
+    const auto target = messageUrl(messageId, {QStringLiteral("attachments"), attachmentId});
+    co_return co_await call(kGet, target);
+}
+
+QCoro::Task<void> GraphApi::updateFlag(QString id, bool flagged)
+{
+    const auto body = compactJson(nlohmann::ordered_json{{"flag", {{"flagStatus", flagged ? "flagged" : "notFlagged"}}}});
+    const auto target = messageUrl(id);
+    co_await call(kPatch, target, body);
+}
+
+QCoro::Task<void> GraphApi::updateIsRead(QString id, bool isRead)
+{
+    const auto body = compactJson(nlohmann::ordered_json{{"isRead", isRead}});
+    const auto target = messageUrl(id);
+    co_await call(kPatch, target, body);
+}
+
+QCoro::Task<void> GraphApi::move(QString id, QString destinationId)
+{
+    const auto body = compactJson(nlohmann::ordered_json{{"destinationId", destinationId.toStdString()}});
+    const auto target = messageUrl(id, {QStringLiteral("move")});
+    co_await call(kPost, target, body);
+}
+
+QCoro::Task<QList<QJsonObject>> GraphApi::listMailFolders()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("$top"), QStringLiteral("50"));
+    const auto target = url({QStringLiteral("me"), QStringLiteral("mailFolders")}, query);
+    const auto listing = co_await call(kGet, target);
+    co_return objectList(listing, QStringLiteral("value"));
+}
+
+QCoro::Task<QString> GraphApi::createAnswerDraft(QString id, QString action)
+{
+    const auto target = messageUrl(id, {action});
+    const auto draft = co_await call(kPost, target);
+    co_return requiredText(draft, QStringLiteral("id"), QStringLiteral("created Graph draft"));
+}
+
+QCoro::Task<void> GraphApi::updateDraft(QString draftId, QByteArray patchJson)
+{
+    const auto target = messageUrl(draftId);
+    co_await call(kPatch, target, patchJson);
+}
+
+QCoro::Task<void> GraphApi::addDraftAttachment(QString draftId, QByteArray attachmentJson)
+{
+    const auto target = messageUrl(draftId, {QStringLiteral("attachments")});
+    co_await call(kPost, target, attachmentJson);
+}
+
+QCoro::Task<void> GraphApi::sendDraft(QString draftId)
+{
+    const auto target = messageUrl(draftId, {QStringLiteral("send")});
+    co_await call(kPost, target);
+}
+
+QCoro::Task<void> GraphApi::sendMail(QByteArray payloadJson)
+{
+    const auto target = url({QStringLiteral("me"), QStringLiteral("sendMail")});
+    co_await call(kPost, target, payloadJson);
+}
+
+QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
+{
+    // Graph's default properties and page size: the first request has no query.
+    const auto inboxDelta = url({QStringLiteral("me"), QStringLiteral("mailFolders"), QStringLiteral("inbox"),
+                                 QStringLiteral("messages"), QStringLiteral("delta")});
+    QString address = deltaLink.value_or(inboxDelta.toString(QUrl::FullyEncoded));
+    GraphDeltaPage result;
+    while (true) {
+        const auto target = QUrl::fromEncoded(address.toUtf8());
+        const auto response = co_await m_client.send(kGet, target);
+        if (response.status == 410) {
+            throw GraphDeltaExpired();
+        }
+        const auto page = ensure(response);
+        for (const auto& entry : objectList(page, QStringLiteral("value"))) {
+            if (entry.contains(QStringLiteral("@removed"))) {
+                result.removed.append(
+                    requiredText(entry, QStringLiteral("id"), QStringLiteral("removed Graph message")));
+            } else {
+                result.changed.append(entry);
+            }
+        }
+        const auto next = optionalText(page, QStringLiteral("@odata.nextLink"));
+        if (!next) {
+            result.deltaLink = optionalText(page, QStringLiteral("@odata.deltaLink")).value_or(address);
+            co_return result;
+        }
+        address = *next;
+    }
+}
+
+QUrl GraphApi::url(const QStringList& segments, const QUrlQuery& query) const
+{
+    return restUrl(m_base, segments, query);
+}
+
+QUrl GraphApi::messageUrl(const QString& id, const QStringList& more) const
+{
+    return url(QStringList{QStringLiteral("me"), QStringLiteral("messages"), id} + more);
+}
+
+QCoro::Task<QJsonObject> GraphApi::call(QByteArray method, QUrl url, std::optional<QByteArray> body)
+{
+    co_return ensure(co_await m_client.send(std::move(method), std::move(url), std::move(body)));
+}
+
+QJsonObject GraphApi::ensure(const HttpResponse& response)
+{
+    return ensureApiAnswer<GraphApiException>(response, QStringLiteral("Graph request failed"), kWhat);
+}
+
+} // namespace ostrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/net/bearer_json_client.h"
+#include "features/mail/data/graph/graph_delta_page.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <optional>
+
+namespace ostrel {
+
+// The mail resources of Microsoft Graph for the signed-in user. Every status
+// is judged here: failures raise GraphApiException, a 410 from a delta request
+// raises GraphDeltaExpired. Request bodies that need a fixed key order come
+// ready-made as JSON text (see GraphCodec).
+class GraphApi {
+public:
+    static QUrl defaultOrigin();
+
+    explicit GraphApi(TokenFunction token, const QUrl& origin = defaultOrigin());
+
+    QCoro::Task<QJsonObject> getMessage(QString id);
+    QCoro::Task<QList<QJsonObject>> listAttachments(QString id);
+    QCoro::Task<QJsonObject> getAttachment(QString messageId, QString attachmentId);
+    QCoro::Task<void> updateFlag(QString id, bool flagged);
+    QCoro::Task<void> updateIsRead(QString id, bool isRead);
+    QCoro::Task<void> move(QString id, QString destinationId);
+    // The first 50 top-level folders.
+    QCoro::Task<QList<QJsonObject>> listMailFolders();
+    // `action` is "createReply", "createReplyAll" or "createForward"; returns
+    // the new draft's id.
+    QCoro::Task<QString> createAnswerDraft(QString id, QString action);
+    QCoro::Task<void> updateDraft(QString draftId, QByteArray patchJson);
+    QCoro::Task<void> addDraftAttachment(QString draftId, QByteArray attachmentJson);
+    QCoro::Task<void> sendDraft(QString draftId);
+    QCoro::Task<void> sendMail(QByteArray payloadJson);
+    // Follows every next link before returning. Without a link it starts a
+    // new delta of the inbox; a link is requested exactly as given.
+    QCoro::Task<GraphDeltaPage> delta(std::optional<QString> deltaLink);
+
+private:
+    QUrl url(const QStringList& segments, const QUrlQuery& query = {}) const;
+    QUrl messageUrl(const QString& id, const QStringList& more = {}) const;
+    QCoro::Task<QJsonObject> call(QByteArray method, QUrl url, std::optional<QByteArray> body = std::nullopt);
+    static QJsonObject ensure(const HttpResponse& response);
+
+    BearerJsonClient m_client;
+    QUrl m_base;
+};
+
+} // namespace ostrel

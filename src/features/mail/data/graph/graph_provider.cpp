@@ -1,0 +1,169 @@
+#include "features/mail/data/graph/graph_provider.h"
+
+#include "core/json/json_fields.h"
+#include "features/mail/data/graph/graph_codec.h"
+#include "features/mail/data/graph/graph_delta_expired.h"
+
+namespace ostrel {
+namespace {
+
+const QString kDeltaLink = QStringLiteral("deltaLink");
+// Graph's well-known folder names.
+const QString kInboxFolder = QStringLiteral("inbox");
+const QString kJunkFolder = QStringLiteral("junkemail");
+
+QString answerAction(DraftKind kind)
+{
+    switch (kind) {
+    case DraftKind::replyAll:
+        return QStringLiteral("createReplyAll");
+    case DraftKind::forward:
+        return QStringLiteral("createForward");
+    case DraftKind::fresh:
+    case DraftKind::reply:
+        break;
+    }
+    return QStringLiteral("createReply");
+}
+
+} // namespace
+
+GraphProvider::GraphProvider(std::unique_ptr<GraphApi> api)
+    : m_api(std::move(api))
+{
+}
+
+QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
+{
+    try {
+        co_return co_await deltaSync(cursor.text(kDeltaLink));
+    } catch (const GraphDeltaExpired&) {
+        // The next pass starts a new delta, which reports the whole inbox.
+    }
+    co_return SyncResult{.reset = true};
+}
+
+QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLink)
+{
+    const auto page = co_await m_api->delta(std::move(deltaLink));
+    SyncResult result{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}), .deletedIds = page.removed};
+    for (const auto& message : page.changed) {
+        result.newIds.append(requiredText(message, QStringLiteral("id"), QStringLiteral("Graph delta message")));
+    }
+    co_return result;
+}
+
+QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
+{
+    const auto resource = co_await m_api->getMessage(remoteId);
+    const auto data = GraphCodec::parseMessage(resource);
+    QList<MailAttachment> attachments;
+    if (data.hasAttachments) {
+        const auto listing = co_await m_api->listAttachments(remoteId);
+        attachments = GraphCodec::mapAttachments(listing);
+    }
+    co_return MailMessage{
+        .remoteId = data.id,
+        .fromAddress = data.fromAddress,
+        .fromDisplay = data.fromDisplay,
+        .subject = data.subject,
+        // An HTML message still gets a plain form: Graph's preview text.
+        .plainText = data.textContent ? data.textContent : data.bodyPreview,
+        .html = data.htmlContent,
+        .sentAt = data.receivedDateTime,
+        .to = data.to,
+        .cc = data.cc,
+        .rfcMessageId = data.internetMessageId,
+        .attachments = attachments,
+    };
+}
+
+QCoro::Task<QByteArray> GraphProvider::downloadAttachment(QString messageRemoteId, QString attachmentId)
+{
+    const auto attachment = co_await m_api->getAttachment(messageRemoteId, attachmentId);
+    co_return QByteArray::fromBase64(
+        requiredText(attachment, QStringLiteral("contentBytes"), QStringLiteral("Graph attachment")).toLatin1());
+}
+
+QCoro::Task<void> GraphProvider::setStarred(QString remoteId, bool starred)
+{
+    co_await m_api->updateFlag(remoteId, starred);
+}
+
+QCoro::Task<void> GraphProvider::markRead(QString remoteId, bool read)
+{
+    co_await m_api->updateIsRead(remoteId, read);
+}
+
+QCoro::Task<void> GraphProvider::move(QString remoteId, QString folder)
+{
+    co_await m_api->move(remoteId, folder);
+}
+
+QCoro::Task<void> GraphProvider::deleteMessage(QString remoteId)
+{
+    const auto folder = co_await deletedItemsFolder();
+    co_await m_api->move(remoteId, folder);
+}
+
+QCoro::Task<void> GraphProvider::markSpam(QString remoteId)
+{
+    co_await m_api->move(remoteId, kJunkFolder);
+}
+
+QCoro::Task<void> GraphProvider::restoreToInbox(QString remoteId, QString /*fromFolder*/,
+                                                std::optional<QString> /*rfcMessageId*/)
+{
+    co_await m_api->move(remoteId, kInboxFolder);
+}
+
+QCoro::Task<void> GraphProvider::send(DraftMessage draft)
+{
+    if (draft.kind != DraftKind::fresh && draft.inReplyTo) {
+        const auto answeredId = *draft.inReplyTo;
+        co_await sendAnswer(answeredId, std::move(draft));
+    } else {
+        const auto payload = GraphCodec::buildSendPayload(draft);
+        co_await m_api->sendMail(payload);
+    }
+}
+
+QCoro::Task<void> GraphProvider::sendAnswer(QString answeredId, DraftMessage draft)
+{
+    // Graph files the answer in the answered message's conversation and sets
+    // its threading headers itself. A failure after creation leaves the draft
+    // in the account's Drafts folder.
+    const auto action = answerAction(draft.kind);
+    const auto draftId = co_await m_api->createAnswerDraft(answeredId, action);
+    const auto update = GraphCodec::buildDraftUpdate(draft);
+    co_await m_api->updateDraft(draftId, update);
+    for (const auto& attachment : std::as_const(draft.attachments)) {
+        const auto file = GraphCodec::buildFileAttachment(attachment);
+        co_await m_api->addDraftAttachment(draftId, file);
+    }
+    co_await m_api->sendDraft(draftId);
+}
+
+QCoro::Task<QString> GraphProvider::deletedItemsFolder()
+{
+    if (!m_deletedItemsFolder) {
+        // Looked up by display name among the top-level folders; the
+        // well-known name is the fallback.
+        QString folderId = QStringLiteral("deleteditems");
+        const auto folders = co_await m_api->listMailFolders();
+        for (const auto& folder : folders) {
+            if (optionalText(folder, QStringLiteral("displayName")).value_or(QString()).toLower()
+                == QStringLiteral("deleted items")) {
+                folderId = requiredText(folder, QStringLiteral("id"), QStringLiteral("Graph mail folder"));
+                break;
+            }
+        }
+        m_deletedItemsFolder = folderId;
+    }
+    // Returned as a copy: QCoro 0.8 moves from a non-const lvalue given to
+    // co_return, which would empty the cache.
+    const QString folder = *m_deletedItemsFolder;
+    co_return folder;
+}
+
+} // namespace ostrel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/imap_inbox_status.h"
+#include "features/mail/data/imap/mail_connection_settings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+struct mailimap;
+
+namespace ostrel {
+
+// A mailbox as LIST reports it: its name as the server spells it (modified
+// UTF-7, handed back unchanged) and its attributes lower-cased without the
+// backslash ("trash", "junk", "haschildren").
+struct ListedMailbox {
+    QByteArray name;
+    QList<QByteArray> attributes;
+
+    bool has(const QByteArray& attribute) const { return attributes.contains(attribute); }
+};
+
+enum class ImapFlag { seen, flagged, deleted };
+
+// One blocking IMAP connection over libetpan. The first command connects
+// (implicit TLS, certificate checked before LOGIN) and logs in. Failures
+// raise MailServerException naming the step, with the server's answer when
+// it refused a command. Not thread-safe: one caller at a time.
+class ImapClient {
+public:
+    ImapClient(ImapConfig config, MailConnectionSettings settings);
+    // Drops the connection without sending anything.
+    ~ImapClient();
+    ImapClient(const ImapClient&) = delete;
+    ImapClient& operator=(const ImapClient&) = delete;
+
+    ImapInboxStatus select(const QByteArray& mailbox);
+    // UIDs of the messages in first:last, as the server lists them.
+    std::vector<quint32> fetchUids(quint32 first, quint32 last);
+    // The whole message by UID (BODY.PEEK[]); nothing when there is no such UID.
+    std::optional<QByteArray> fetchWholeMessage(quint32 uid);
+    void storeFlag(quint32 uid, ImapFlag flag, bool add);
+    std::vector<ListedMailbox> list(const QByteArray& pattern);
+    void moveMessages(const std::vector<quint32>& uids, const QByteArray& mailbox);
+    // Expunges this one message where the server offers UID EXPUNGE
+    // (UIDPLUS); otherwise a plain EXPUNGE.
+    void expunge(quint32 uid);
+    std::vector<quint32> searchMessageId(const QString& messageId);
+    // LOGOUT when logged in; then the connection is gone. Never fails.
+    void logout();
+
+private:
+    void ensureLoggedIn();
+    void dropConnection();
+    [[noreturn]] void fail(int code, const QString& step) const;
+
+    ImapConfig m_config;
+    MailConnectionSettings m_settings;
+    mailimap* m_imap;
+    bool m_loggedIn = false;
+};
+
+} // namespace ostrel

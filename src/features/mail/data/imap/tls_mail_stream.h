@@ -1,0 +1,24 @@
+#pragma once
+
+#include "features/mail/data/imap/mail_connection_settings.h"
+
+#include <libetpan/libetpan.h>
+
+#include <QString>
+
+namespace ostrel {
+
+// Opens a TCP connection to host:port, performs the TLS handshake (with the
+// host as SNI when it is a name) and verifies the server's certificate chain
+// and host name before anything is read or written. libetpan checks nothing
+// itself, so this is the only thing standing between a password and a rogue
+// server. Connecting and the handshake are each bounded by the settings'
+// timeout, as is every later read and write on the stream.
+//
+// Returns an open stream for the caller to own. Raises MailServerException
+// when the connection or handshake fails, and TlsVerificationException (the
+// stream closed without a byte sent) when the peer is not trusted.
+mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConnectionSettings& settings,
+                                  const QString& service);
+
+} // namespace ostrel

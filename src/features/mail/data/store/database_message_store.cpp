@@ -1,0 +1,505 @@
+#include "features/mail/data/store/database_message_store.h"
+
+#include "core/db/app_database.h"
+#include "features/mail/data/store/account_settings_codec.h"
+#include "features/mail/data/store/draft_extras_codec.h"
+#include "features/mail/data/store/message_columns.h"
+#include "features/mail/data/store/sync_cursor_codec.h"
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+using message_columns::epochSeconds;
+
+constexpr int kSearchLimit = 50;
+
+QString attachmentKey(const QString& messageKey, const QString& attachmentId)
+{
+    return messageKey + QLatin1Char('/') + attachmentId;
+}
+
+QString ruleKey(const QString& accountId, const SenderRule& rule)
+{
+    return accountId + QLatin1Char('/') + ruleTypeName(rule.ruleType) + QLatin1Char('/') + rule.normalizedValue;
+}
+
+qint64 flag(bool value)
+{
+    return value ? 1 : 0;
+}
+
+// The folders table is keyed by the folder name alone; its account names the
+// account that last filed a message there.
+void ensureMailbox(SqlConnection& sql, const QString& accountId, const QString& folder)
+{
+    sql.upsert(SqlUpsert(QStringLiteral("mailboxes"))
+                   .key(QStringLiteral("id"), folder)
+                   .set(QStringLiteral("account_id"), accountId)
+                   .set(QStringLiteral("remote_id"), folder)
+                   .set(QStringLiteral("name"), folder)
+                   .set(QStringLiteral("role"), folder.toLower()));
+}
+
+// messages.thread_id references threads; a header that names a thread gets a
+// minimal row for it so the reference holds.
+void ensureThread(SqlConnection& sql, const QString& accountId, const QString& threadId)
+{
+    sql.upsert(SqlUpsert(QStringLiteral("threads"))
+                   .key(QStringLiteral("id"), threadId)
+                   .insertOnly(QStringLiteral("account_id"), accountId));
+}
+
+// The settings text of a registered account; nothing for an unknown one.
+std::optional<QString> settingsOf(SqlConnection& sql, const QString& accountId)
+{
+    const auto rows = sql.query(QStringLiteral(R"(SELECT "settings_json" FROM "accounts" WHERE "id" = ?1)"),
+                                {accountId});
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first().text(0));
+}
+
+void writeSettings(SqlConnection& sql, const QString& accountId, const QString& settings)
+{
+    sql.execute(QStringLiteral(R"(UPDATE "accounts" SET "settings_json" = ?2 WHERE "id" = ?1)"), {accountId, settings});
+}
+
+// LIKE's wildcards are turned into spaces rather than escaped.
+QString searchText(const QString& query)
+{
+    auto text = query.trimmed().toLower();
+    text.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+LocalDraft draftFrom(const SqlRow& row)
+{
+    LocalDraft draft{
+        .id = row.text(0),
+        .accountId = row.text(1),
+        .subject = row.optionalText(3),
+        .body = row.optionalText(4).value_or(QString()),
+        .inReplyTo = row.optionalText(5),
+        .updatedAt = QDateTime::fromSecsSinceEpoch(row.integer(6)),
+    };
+    return decodeDraftExtras(std::move(draft), row.text(2));
+}
+
+} // namespace
+
+DatabaseMessageStore::DatabaseMessageStore(std::shared_ptr<AppDatabase> database)
+    : m_database(std::move(database))
+{
+}
+
+// Every operation is one request to the database thread: its statements run
+// there back to back and the rows are decoded there too.
+
+// Accounts
+
+QCoro::Task<QStringList> DatabaseMessageStore::accountIds()
+{
+    return m_database->run([](SqlConnection& sql) {
+        // Ordered by rowid: selecting only "id" would otherwise walk the
+        // primary-key index and list the accounts alphabetically.
+        QStringList ids;
+        for (const auto& row : sql.query(QStringLiteral(R"(SELECT "id" FROM "accounts" ORDER BY "rowid")"))) {
+            ids.append(row.text(0));
+        }
+        return ids;
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::registerAccount(QString accountId, QString providerType)
+{
+    return m_database->upsert(SqlUpsert(QStringLiteral("accounts"))
+                                  .key(QStringLiteral("id"), accountId)
+                                  .set(QStringLiteral("email"), accountId)
+                                  .set(QStringLiteral("provider_type"), providerType));
+}
+
+QCoro::Task<std::optional<QString>> DatabaseMessageStore::providerTypeOf(QString accountId)
+{
+    return m_database->run([accountId](SqlConnection& sql) {
+        const auto rows = sql.query(QStringLiteral(R"(SELECT "provider_type" FROM "accounts" WHERE "id" = ?1)"),
+                                    {accountId});
+        return rows.isEmpty() ? std::nullopt : std::optional(rows.first().text(0));
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
+{
+    return m_database->run([accountId](SqlConnection& sql) {
+        const SqlParams params{accountId};
+        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN )"
+                                   R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
+                    params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" IN )"
+                                   R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
+                    params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "account_id" = ?1)"), params);
+    });
+}
+
+// Message headers and folders
+
+QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
+{
+    return m_database->run([message](SqlConnection& sql) {
+        ensureMailbox(sql, message.accountId, folders::inbox);
+        if (message.threadId) {
+            ensureThread(sql, message.accountId, *message.threadId);
+        }
+        // is_flagged and has_attachments are not written: a stored header
+        // keeps its star. mailbox_id is, so it returns to the inbox.
+        sql.upsert(SqlUpsert(QStringLiteral("messages"))
+                       .key(QStringLiteral("id"), message.key())
+                       .set(QStringLiteral("account_id"), message.accountId)
+                       .set(QStringLiteral("mailbox_id"), folders::inbox)
+                       .set(QStringLiteral("thread_id"), sqlValueOf(message.threadId))
+                       .set(QStringLiteral("remote_id"), message.remoteId)
+                       .set(QStringLiteral("from_address"), message.fromAddress)
+                       .set(QStringLiteral("from_display"), sqlValueOf(message.fromDisplay))
+                       .set(QStringLiteral("subject"), sqlValueOf(message.subject))
+                       .set(QStringLiteral("preview"), sqlValueOf(message.preview))
+                       .set(QStringLiteral("sent_at"), epochSeconds(message.sentAt))
+                       .set(QStringLiteral("is_read"), flag(message.isRead))
+                       .set(QStringLiteral("rfc_message_id"), sqlValueOf(message.rfcMessageId))
+                       .set(QStringLiteral("screening_state"), message.screeningState));
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::removeMessage(QString accountId, QString remoteId)
+{
+    return m_database->run([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
+        const SqlParams params{key};
+        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" = ?1)"), params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" = ?1)"), params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "id" = ?1)"), params);
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlags flags)
+{
+    QStringList assignments;
+    SqlParams params{messageKey(accountId, remoteId)};
+    const auto assign = [&](const char* column, SqlValue value) {
+        params.append(std::move(value));
+        assignments.append(QStringLiteral("\"%1\" = ?%2").arg(QLatin1String(column)).arg(params.size()));
+    };
+    if (flags.isRead) {
+        assign("is_read", flag(*flags.isRead));
+    }
+    if (flags.isStarred) {
+        assign("is_flagged", flag(*flags.isStarred));
+    }
+    if (flags.screeningState) {
+        assign("screening_state", *flags.screeningState);
+    }
+    return m_database->run([assignments, params](SqlConnection& sql) {
+        if (!assignments.isEmpty()) {
+            sql.execute(QStringLiteral(R"(UPDATE "messages" SET %1 WHERE "id" = ?1)")
+                            .arg(assignments.join(QLatin1String(", "))),
+                        params);
+        }
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
+{
+    return m_database->run([accountId, remoteId, folder](SqlConnection& sql) {
+        ensureMailbox(sql, accountId, folder);
+        sql.execute(QStringLiteral(R"(UPDATE "messages" SET "mailbox_id" = ?2 WHERE "id" = ?1)"),
+                    {messageKey(accountId, remoteId), folder});
+    });
+}
+
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::messagesFor(QString accountId, int limit)
+{
+    // SQLite reads a negative LIMIT as "no limit".
+    return selectMessages(QStringLiteral(R"(WHERE "account_id" = ?1 AND "mailbox_id" = ?2 )"
+                                         R"(ORDER BY "sent_at" DESC LIMIT ?3)"),
+                          {accountId, folders::inbox, qint64(std::max(limit, 0))});
+}
+
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::messagesIn(QString accountId, QString folder)
+{
+    return selectMessages(QStringLiteral(R"(WHERE "account_id" = ?1 AND "mailbox_id" = ?2 ORDER BY "sent_at" DESC)"),
+                          {accountId, folder});
+}
+
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::messagesInThread(QString accountId, QString threadId)
+{
+    // SQLite sorts NULL first ascending and last descending: undated
+    // messages count as the oldest.
+    return selectMessages(QStringLiteral(R"(WHERE "account_id" = ?1 AND "thread_id" = ?2 ORDER BY "sent_at" ASC)"),
+                          {accountId, threadId});
+}
+
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::starredMessages(QString accountId)
+{
+    return selectMessages(QStringLiteral(R"(WHERE "account_id" = ?1 AND "is_flagged" = 1 ORDER BY "sent_at" DESC)"),
+                          {accountId});
+}
+
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::searchMessages(QString accountId, QString query)
+{
+    const auto text = searchText(query);
+    if (text.isEmpty()) {
+        // Still one request, so the answer keeps its place among the others.
+        return m_database->run([](SqlConnection&) { return QList<StoredMessage>{}; });
+    }
+    // LIKE ignores the case of ASCII letters only. Search results never
+    // carry the Message-ID.
+    return selectMessages(
+        QStringLiteral(R"(LEFT JOIN "message_bodies" ON "message_bodies"."message_id" = "messages"."id" )"
+                       R"(WHERE "messages"."account_id" = ?1 AND "messages"."screening_state" = ?2 )"
+                       R"(AND ("messages"."from_address" LIKE ?3 OR "messages"."from_display" LIKE ?3 )"
+                       R"(OR "messages"."subject" LIKE ?3 OR "messages"."preview" LIKE ?3 )"
+                       R"(OR "message_bodies"."plain_text" LIKE ?3) )"
+                       R"(ORDER BY "messages"."sent_at" DESC LIMIT ?4)"),
+        {accountId, screening_states::accepted, QLatin1Char('%') + text + QLatin1Char('%'), qint64(kSearchLimit)},
+        WithMessageId::no);
+}
+
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QString& whereAndOrder, const SqlParams& params,
+                                                                       WithMessageId withMessageId)
+{
+    return m_database->run([whereAndOrder, params, withMessageId](SqlConnection& sql) {
+        const auto rows = sql.query(
+            QStringLiteral(R"(SELECT %1 FROM "messages" %2)").arg(message_columns::selectList(), whereAndOrder),
+            params);
+        QList<StoredMessage> messages;
+        messages.reserve(rows.size());
+        for (const auto& row : rows) {
+            messages.append(message_columns::messageFrom(row));
+            if (withMessageId == WithMessageId::no) {
+                messages.last().rfcMessageId.reset();
+            }
+        }
+        return messages;
+    });
+}
+
+// Bodies and attachments
+
+QCoro::Task<void> DatabaseMessageStore::saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,
+                                                 std::optional<QString> html)
+{
+    // fetched_at is left out: it keeps the time of the first save.
+    return m_database->upsert(SqlUpsert(QStringLiteral("message_bodies"))
+                                  .key(QStringLiteral("message_id"), messageKey(accountId, remoteId))
+                                  .set(QStringLiteral("plain_text"), sqlValueOf(plainText))
+                                  .set(QStringLiteral("html"), sqlValueOf(html)));
+}
+
+QCoro::Task<std::optional<StoredBody>> DatabaseMessageStore::bodyFor(QString accountId, QString remoteId)
+{
+    return m_database->run([key = messageKey(accountId, remoteId)](SqlConnection& sql) -> std::optional<StoredBody> {
+        const auto rows = sql.query(
+            QStringLiteral(R"(SELECT "plain_text", "html" FROM "message_bodies" WHERE "message_id" = ?1)"), {key});
+        if (rows.isEmpty()) {
+            return std::nullopt;
+        }
+        return StoredBody{rows.first().optionalText(0), rows.first().optionalText(1)};
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::saveAttachments(QString accountId, QString remoteId,
+                                                        QList<MailAttachment> attachments)
+{
+    // Plain inserts: a repeated attachment id fails the whole transaction and
+    // the earlier list stays.
+    return m_database->transaction([key = messageKey(accountId, remoteId), attachments](SqlConnection& sql) {
+        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" = ?1)"), {key});
+        for (const auto& attachment : attachments) {
+            sql.execute(QStringLiteral(R"(INSERT INTO "attachments" ("id", "message_id", "filename", "mime_type", )"
+                                       R"("size_bytes") VALUES (?1, ?2, ?3, ?4, ?5))"),
+                        {attachmentKey(key, attachment.id), key, attachment.filename, sqlValueOf(attachment.mimeType),
+                         attachment.sizeBytes});
+        }
+    });
+}
+
+QCoro::Task<QList<MailAttachment>> DatabaseMessageStore::attachmentsFor(QString accountId, QString remoteId)
+{
+    return m_database->run([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
+        const auto rows = sql.query(QStringLiteral(R"(SELECT "id", "filename", "mime_type", "size_bytes" )"
+                                                   R"(FROM "attachments" WHERE "message_id" = ?1 ORDER BY "rowid")"),
+                                    {key});
+        QList<MailAttachment> attachments;
+        for (const auto& row : rows) {
+            // The attachment id is whatever follows "<message key>/": cut by
+            // length, since ids (and keys) may themselves contain "/".
+            attachments.append({row.text(0).mid(key.size() + 1), row.text(1), row.optionalText(2), row.integer(3)});
+        }
+        return attachments;
+    });
+}
+
+// Sync cursors
+
+QCoro::Task<std::optional<SyncCursorData>> DatabaseMessageStore::cursorFor(QString accountId, QString mailbox)
+{
+    return m_database->run([accountId, mailbox](SqlConnection& sql) -> std::optional<SyncCursorData> {
+        const auto rows = sql.query(QStringLiteral(R"(SELECT "cursor_json" FROM "sync_cursors" )"
+                                                   R"(WHERE "account_id" = ?1 AND "mailbox_id" = ?2)"),
+                                    {accountId, mailbox});
+        if (rows.isEmpty()) {
+            return std::nullopt;
+        }
+        return decodeSyncCursor(rows.first().text(0));
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::saveCursor(QString accountId, QString mailbox, SyncCursorData cursor)
+{
+    // updated_at is left out: it keeps the time of the first save.
+    return m_database->upsert(SqlUpsert(QStringLiteral("sync_cursors"))
+                                  .key(QStringLiteral("account_id"), accountId)
+                                  .key(QStringLiteral("mailbox_id"), mailbox)
+                                  .set(QStringLiteral("cursor_json"), encodeSyncCursor(cursor)));
+}
+
+// Screening
+
+QCoro::Task<QSet<QString>> DatabaseMessageStore::knownCorrespondents(QString /*accountId*/)
+{
+    // The cache has no account column: the answer is the same for every account.
+    return m_database->run([](SqlConnection& sql) {
+        QSet<QString> addresses;
+        for (const auto& row : sql.query(QStringLiteral(
+                 R"(SELECT "address" FROM "contacts_cache" WHERE "is_known_correspondent" = 1)"))) {
+            addresses.insert(row.text(0));
+        }
+        return addresses;
+    });
+}
+
+QCoro::Task<QList<SenderRule>> DatabaseMessageStore::senderRules(QString accountId)
+{
+    return m_database->run([accountId](SqlConnection& sql) {
+        const auto rows = sql.query(
+            QStringLiteral(R"(SELECT "rule_type", "normalized_value", "action", "priority" FROM "sender_rules" )"
+                           R"(WHERE "account_ref" = ?1 AND "deleted_at" IS NULL ORDER BY "rowid")"),
+            {accountId});
+        QList<SenderRule> rules;
+        for (const auto& row : rows) {
+            rules.append({ruleTypeFromName(row.text(0)), row.text(1), senderActionFromName(row.text(2)),
+                          static_cast<int>(row.integer(3))});
+        }
+        return rules;
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::saveSenderRule(QString accountId, SenderRule rule)
+{
+    // One rule per (account, type, value): a new action replaces the old one.
+    return m_database->upsert(SqlUpsert(QStringLiteral("sender_rules"))
+                                  .key(QStringLiteral("id"), ruleKey(accountId, rule))
+                                  .set(QStringLiteral("account_ref"), accountId)
+                                  .set(QStringLiteral("rule_type"), ruleTypeName(rule.ruleType))
+                                  .set(QStringLiteral("normalized_value"), rule.normalizedValue)
+                                  .set(QStringLiteral("action"), senderActionName(rule.action))
+                                  .set(QStringLiteral("priority"), qint64(rule.priority)));
+}
+
+QCoro::Task<void> DatabaseMessageStore::deleteSenderRule(QString accountId, SenderRule rule)
+{
+    return m_database->run([key = ruleKey(accountId, rule)](SqlConnection& sql) {
+        sql.execute(QStringLiteral(R"(DELETE FROM "sender_rules" WHERE "id" = ?1)"), {key});
+    });
+}
+
+// Snoozes: kept in the account's settings object.
+
+QCoro::Task<void> DatabaseMessageStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
+{
+    return m_database->run([accountId, remoteId, until](SqlConnection& sql) {
+        // An unknown account has no row: the update changes nothing.
+        const auto settings = settingsOf(sql, accountId).value_or(QStringLiteral("{}"));
+        writeSettings(sql, accountId, account_settings::withSnooze(settings, remoteId, until));
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::clearSnooze(QString accountId, QString remoteId)
+{
+    return m_database->run([accountId, remoteId](SqlConnection& sql) {
+        const auto settings = settingsOf(sql, accountId);
+        if (!settings) {
+            return;
+        }
+        if (const auto changed = account_settings::withoutSnooze(*settings, remoteId)) {
+            writeSettings(sql, accountId, *changed);
+        }
+    });
+}
+
+QCoro::Task<QStringList> DatabaseMessageStore::dueSnoozes(QString accountId, QDateTime now)
+{
+    return m_database->run([accountId, now](SqlConnection& sql) {
+        const auto settings = settingsOf(sql, accountId);
+        return settings ? account_settings::dueSnoozes(*settings, now) : QStringList{};
+    });
+}
+
+// Drafts and outbox
+
+QCoro::Task<void> DatabaseMessageStore::saveDraft(LocalDraft draft)
+{
+    return m_database->upsert(SqlUpsert(QStringLiteral("drafts"))
+                                  .key(QStringLiteral("id"), draft.id)
+                                  .set(QStringLiteral("account_id"), draft.accountId)
+                                  .set(QStringLiteral("recipients_json"), encodeDraftExtras(draft))
+                                  .set(QStringLiteral("subject"), sqlValueOf(draft.subject))
+                                  .set(QStringLiteral("body"), draft.body)
+                                  .set(QStringLiteral("in_reply_to"), sqlValueOf(draft.inReplyTo))
+                                  .set(QStringLiteral("updated_at"), epochSeconds(draft.updatedAt)));
+}
+
+QCoro::Task<void> DatabaseMessageStore::deleteDraft(QString accountId, QString draftId)
+{
+    return m_database->run([accountId, draftId](SqlConnection& sql) {
+        sql.execute(QStringLiteral(R"(DELETE FROM "drafts" WHERE "account_id" = ?1 AND "id" = ?2)"),
+                    {accountId, draftId});
+    });
+}
+
+QCoro::Task<QList<LocalDraft>> DatabaseMessageStore::draftsFor(QString accountId, std::optional<QString> status)
+{
+    return m_database->run([accountId, status](SqlConnection& sql) {
+        const auto rows = sql.query(QStringLiteral(R"(SELECT "id", "account_id", "recipients_json", "subject", )"
+                                                   R"("body", "in_reply_to", "updated_at" FROM "drafts" )"
+                                                   R"(WHERE "account_id" = ?1 ORDER BY "updated_at" DESC)"),
+                                    {accountId});
+        QList<LocalDraft> drafts;
+        for (const auto& row : rows) {
+            auto draft = draftFrom(row);
+            if (!status || draft.status == *status) {
+                drafts.append(std::move(draft));
+            }
+        }
+        return drafts;
+    });
+}
+
+// Signatures: kept in the account's settings object.
+
+QCoro::Task<std::optional<QString>> DatabaseMessageStore::signatureOf(QString accountId)
+{
+    return m_database->run([accountId](SqlConnection& sql) -> std::optional<QString> {
+        const auto settings = settingsOf(sql, accountId);
+        return settings ? account_settings::signature(*settings) : std::nullopt;
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::setSignature(QString accountId, std::optional<QString> signature)
+{
+    return m_database->run([accountId, signature](SqlConnection& sql) {
+        if (const auto settings = settingsOf(sql, accountId)) {
+            writeSettings(sql, accountId, account_settings::withSignature(*settings, signature));
+        }
+    });
+}
+
+} // namespace ostrel
