@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Checks every #include under src/ against the allowed directions between layers.
+
+Layers, lowest first:
+  core            src/core/* except core/theme (non-widget helpers)
+  domain          src/features/<f>/domain
+  data            src/features/<f>/data (and its subfolders)
+  controller      src/features/<f>/presentation files of the non-widget library
+  widget          src/core/theme, and presentation files of the widget library
+  app             src/app (the object graph and the window; may include anything)
+
+Which presentation file is a controller and which a widget comes from the
+two libraries' source lists (written by CMake), so a file cannot change its
+layer by its name. A file of the non-widget library also may not include a
+QtWidgets header.
+
+Usage: check_layers.py SRC_DIR CORE_SOURCES UI_SOURCES QTWIDGETS_INCLUDE_DIR
+Prints one line per wrong-way include or cycle and exits 1 when there is any.
+"""
+
+import os
+import re
+import sys
+from collections import defaultdict
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+# Feature data layers that may reach into another feature's data layer, with
+# the reason. The accounts service is the one place that builds the mail
+# backends (providers and IMAP sessions) for an account.
+DATA_EXCEPTIONS = {
+    ("accounts", "mail"): "the accounts service builds the mail backends",
+}
+
+# Folders of core whose files hold widgets.
+CORE_WIDGET_FOLDERS = {"theme"}
+
+
+class Unit:
+    """Where a file sits: its layer and, for feature layers, its feature."""
+
+    def __init__(self, layer, feature=None, folder=None):
+        self.layer = layer
+        self.feature = feature
+        self.folder = folder
+
+    def name(self):
+        if self.feature:
+            return f"features/{self.feature}/{self.folder}"
+        return self.folder
+
+    def __eq__(self, other):
+        return self.name() == other.name() and self.layer == other.layer
+
+    def __hash__(self):
+        return hash((self.name(), self.layer))
+
+
+def unit_of(relative_path, widget_files):
+    parts = relative_path.split("/")
+    if parts[0] == "app":
+        return Unit("app", folder="app")
+    if parts[0] == "core":
+        folder = "core/" + parts[1] if len(parts) > 2 else "core"
+        layer = "widget" if len(parts) > 2 and parts[1] in CORE_WIDGET_FOLDERS else "core"
+        return Unit(layer, folder=folder)
+    if parts[0] == "features" and len(parts) > 3:
+        feature, folder = parts[1], parts[2]
+        if folder == "presentation":
+            layer = "widget" if relative_path in widget_files else "controller"
+            return Unit(layer, feature, folder + (":widgets" if layer == "widget" else ""))
+        if folder in ("domain", "data"):
+            return Unit(folder, feature, folder)
+    return None
+
+
+def violation(source, target):
+    """Why `source` may not include `target`, or None when it may."""
+    s, t = source.layer, target.layer
+    if s == "app":
+        return None
+    if t == "app":
+        return "nothing includes the app"
+    if s == "core":
+        return None if t == "core" else "core includes only core"
+    if t == "core":
+        if s == "widget" and target.folder == "core/db":
+            return "screens never reach the database"
+        return None
+    if s == "widget" and t == "widget":
+        return None
+    if t == "widget":
+        return "only widgets include widgets"
+    if t == "domain":
+        return None
+    if t == "data":
+        if s == "domain":
+            return "domain never includes data"
+        if s == "widget":
+            return "screens never include data (stores, providers, clients)"
+        if source.feature == target.feature:
+            return None
+        if s == "data" and (source.feature, target.feature) in DATA_EXCEPTIONS:
+            return None
+        return "features reach each other's data only through their domain"
+    if t == "controller":
+        if s in ("domain", "data"):
+            return f"{s} never includes presentation"
+        return None
+    return f"unknown direction {s} -> {t}"
+
+
+def source_files(src_dir):
+    for root, folders, files in os.walk(src_dir):
+        folders.sort()
+        for name in sorted(files):
+            if name.endswith((".h", ".cpp")):
+                path = os.path.join(root, name)
+                yield os.path.relpath(path, src_dir), path
+
+
+def read_list(path, src_dir):
+    with open(path, encoding="utf-8") as listing:
+        return {
+            os.path.relpath(line.strip(), src_dir)
+            for line in listing
+            if line.strip().endswith((".h", ".cpp"))
+        }
+
+
+def find_cycle(edges):
+    """One cycle in the graph of units as a list of names, or None."""
+    state = {}
+    stack = []
+
+    def visit(node):
+        state[node] = "open"
+        stack.append(node)
+        for successor in sorted(edges[node]):
+            if state.get(successor) == "open":
+                return stack[stack.index(successor):] + [successor]
+            if successor not in state:
+                found = visit(successor)
+                if found:
+                    return found
+        stack.pop()
+        state[node] = "done"
+        return None
+
+    for node in sorted(edges):
+        if node not in state:
+            found = visit(node)
+            if found:
+                return found
+    return None
+
+
+def check(src_dir, core_files, widget_files, qtwidgets_headers):
+    problems = []
+    edges = defaultdict(set)
+    for relative, path in source_files(src_dir):
+        source = unit_of(relative, widget_files)
+        if source is None:
+            continue
+        with open(path, encoding="utf-8") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                bracket, included = match.groups()
+                closing = ">" if bracket == "<" else '"'
+                where = f"{relative}:{number}: #include {bracket}{included}{closing}"
+                if bracket == "<":
+                    header = included.split("/")[-1]
+                    widget_header = included.startswith("QtWidgets/") or header in qtwidgets_headers
+                    if widget_header and relative in core_files:
+                        problems.append(f"{where}: the non-widget library never includes QtWidgets")
+                    continue
+                if not included.startswith(("core/", "features/", "app/")):
+                    included = os.path.normpath(os.path.join(os.path.dirname(relative), included))
+                target = unit_of(included, widget_files)
+                if target is None or target == source:
+                    continue
+                reason = violation(source, target)
+                if reason:
+                    problems.append(f"{where}: {reason} ({source.layer} -> {target.layer})")
+                edges[source.name()].add(target.name())
+    cycle = find_cycle(edges)
+    if cycle:
+        problems.append("include cycle: " + " -> ".join(cycle))
+    return problems
+
+
+def main(argv):
+    if len(argv) != 5:
+        print("usage: check_layers.py SRC_DIR CORE_SOURCES UI_SOURCES QTWIDGETS_INCLUDE_DIR", file=sys.stderr)
+        return 2
+    src_dir, core_list, ui_list, qtwidgets_dir = argv[1:]
+    core_files = read_list(core_list, src_dir)
+    widget_files = read_list(ui_list, src_dir)
+    qtwidgets_headers = set(os.listdir(qtwidgets_dir)) if os.path.isdir(qtwidgets_dir) else set()
+    problems = check(src_dir, core_files, widget_files, qtwidgets_headers)
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
