@@ -5,6 +5,7 @@
 #include "core/errors/mail_server_exception.h"
 #include "core/storage/secret_keys.h"
 #include "features/accounts/data/imap_connector.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "mail_servers.h"

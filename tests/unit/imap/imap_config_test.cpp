@@ -1,5 +1,5 @@
 #include "core/errors/google_auth_exception.h"
-#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 
 #include <gtest/gtest.h>
 

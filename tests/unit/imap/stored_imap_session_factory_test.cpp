@@ -1,7 +1,7 @@
 #include "core/errors/google_auth_exception.h"
 #include "core/storage/secret_keys.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
-#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 #include "support/await.h"
 #include "core/storage/in_memory_secret_vault.h"
 

@@ -1,6 +1,7 @@
 #include "features/accounts/data/imap_connector.h"
 
 #include "core/storage/secret_keys.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
 #include "features/mail/domain/mail_vocabulary.h"
 

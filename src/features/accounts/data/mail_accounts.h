@@ -3,13 +3,12 @@
 #include "core/async/clock.h"
 #include "core/net/token_function.h"
 #include "core/storage/secret_vault.h"
-#include "features/accounts/data/connected_account.h"
+#include "features/accounts/domain/mail_connections.h"
 #include "features/accounts/data/google_auth.h"
 #include "features/accounts/data/imap_connector.h"
 #include "features/accounts/data/mail_service_endpoints.h"
 #include "features/accounts/data/microsoft_auth.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
-#include "features/mail/domain/mail_provider.h"
 
 #include <QHash>
 
@@ -23,19 +22,15 @@ namespace ostrel {
 // memory only, for all providers of the run), gives IMAP providers sessions
 // from the settings stored as "imap_config_" + account id, and connects new
 // IMAP accounts.
-class MailAccountsService {
+class MailAccountsService final : public MailConnections {
 public:
     // TLS peers are checked against the system's trust store, plus
     // `extraCaFile` when given (a private CA, as in tests).
     MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints = {},
                         std::optional<QString> extraCaFile = std::nullopt);
 
-    // "microsoft" builds a Graph provider, "imap_smtp" an IMAP/SMTP one, and
-    // anything else a Gmail one. Nothing is contacted while building.
-    std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& providerType);
-
-    // Proves the settings by logging in and selecting INBOX, then stores them.
-    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config);
+    std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& providerType) override;
+    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override;
 
     // The cached access token while it has more than 60 seconds left,
     // otherwise a new one from the provider's token endpoint.

@@ -2,7 +2,7 @@
 
 #include "core/errors/google_auth_exception.h"
 #include "core/storage/secret_keys.h"
-#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
 
 namespace ostrel {

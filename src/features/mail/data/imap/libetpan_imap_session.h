@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/domain/imap_config.h"
 #include "features/mail/data/imap/imap_session.h"
 #include "features/mail/data/imap/mail_connection_settings.h"
 

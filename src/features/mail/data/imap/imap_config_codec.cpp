@@ -1,4 +1,4 @@
-#include "features/mail/data/imap/imap_config.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 
 #include "core/errors/google_auth_exception.h"
 
