@@ -2,14 +2,14 @@
 """Checks every #include under src/ against the allowed directions between layers.
 
 Layers, lowest first:
-  core            src/core/* except core/theme (non-widget helpers)
+  core            src/core/* files of the non-widget library
   domain          src/features/<f>/domain
   data            src/features/<f>/data (and its subfolders)
   controller      src/features/<f>/presentation files of the non-widget library
-  widget          src/core/theme, and presentation files of the widget library
+  widget          src/core/* and presentation files of the widget library
   app             src/app (the object graph and the window; may include anything)
 
-Which presentation file is a controller and which a widget comes from the
+Which core or presentation file is plain and which a widget comes from the
 two libraries' source lists (written by CMake), so a file cannot change its
 layer by its name. A file of the non-widget library also may not include a
 QtWidgets header.
@@ -31,10 +31,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 DATA_EXCEPTIONS = {
     ("accounts", "mail"): "the accounts service builds the mail backends",
 }
-
-# Folders of core whose files hold widgets.
-CORE_WIDGET_FOLDERS = {"theme"}
-
 
 class Unit:
     """Where a file sits: its layer and, for feature layers, its feature."""
@@ -62,8 +58,9 @@ def unit_of(relative_path, widget_files):
         return Unit("app", folder="app")
     if parts[0] == "core":
         folder = "core/" + parts[1] if len(parts) > 2 else "core"
-        layer = "widget" if len(parts) > 2 and parts[1] in CORE_WIDGET_FOLDERS else "core"
-        return Unit(layer, folder=folder)
+        if relative_path in widget_files:
+            return Unit("widget", folder=folder + ":widgets")
+        return Unit("core", folder=folder)
     if parts[0] == "features" and len(parts) > 3:
         feature, folder = parts[1], parts[2]
         if folder == "presentation":

@@ -43,6 +43,8 @@ TEST_F(SecureStoreTest, WritesReadsReplacesAndRemovesValues)
 TEST_F(SecureStoreTest, DatabaseKeyIsCreatedOnceAndNeverReplaced)
 {
     EXPECT_EQ(await(m_store.read(secret_keys::databaseKey)), std::nullopt);
+    EXPECT_THROW(await(m_store.databaseKey(SecureStore::KeyCreation::refused)), SecureStoreException);
+    EXPECT_EQ(await(m_store.read(secret_keys::databaseKey)), std::nullopt);
 
     const auto first = await(m_store.databaseKey());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}=$")).match(first).hasMatch()) << first.size();
@@ -53,6 +55,7 @@ TEST_F(SecureStoreTest, DatabaseKeyIsCreatedOnceAndNeverReplaced)
     SecureStore again(QStringLiteral("ostrel-test-") + QString::fromUtf8(
                           ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     EXPECT_EQ(await(again.databaseKey()), first);
+    EXPECT_EQ(await(again.databaseKey(SecureStore::KeyCreation::refused)), first);
 }
 
 TEST_F(SecureStoreTest, TokensOfAccountsAndThePlatform)

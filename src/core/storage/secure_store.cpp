@@ -70,10 +70,13 @@ QCoro::Task<void> SecureStore::remove(QString key)
     co_await runJob(job.get(), QStringLiteral("delete"), key);
 }
 
-QCoro::Task<QString> SecureStore::databaseKey()
+QCoro::Task<QString> SecureStore::databaseKey(KeyCreation creation)
 {
     if (auto existing = co_await read(secret_keys::databaseKey)) {
         co_return *existing;
+    }
+    if (creation == KeyCreation::refused) {
+        throw SecureStoreException(QStringLiteral("the keyring holds no key for the existing mail database"));
     }
     auto key = newDatabaseKey();
     co_await write(secret_keys::databaseKey, key);

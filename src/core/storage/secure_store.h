@@ -17,8 +17,11 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
     // The database key: created once (32 random bytes, base64url with
-    // padding) and never replaced, since the database cannot be read without it.
-    QCoro::Task<QString> databaseKey();
+    // padding) and never replaced, since the database cannot be read without
+    // it. With creation refused, a missing key raises SecureStoreException
+    // (a locked keyring may answer "not found" for a key it holds).
+    enum class KeyCreation { allowed, refused };
+    QCoro::Task<QString> databaseKey(KeyCreation creation = KeyCreation::allowed);
     QCoro::Task<std::optional<QString>> mailOauthToken(QString accountId);
     QCoro::Task<std::optional<QString>> platformToken();
     QCoro::Task<void> savePlatformToken(QString token);

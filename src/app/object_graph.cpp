@@ -1,0 +1,92 @@
+#include "app/object_graph.h"
+
+#include "core/notifications/desktop_notifications.h"
+#include "core/notifications/windows_toast.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace ostrel {
+
+ObjectGraphSettings ObjectGraphSettings::standard()
+{
+    ObjectGraphSettings settings;
+    settings.dataDirectory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return settings;
+}
+
+namespace {
+
+std::shared_ptr<Notifications> platformNotifications()
+{
+#ifdef Q_OS_WIN
+    return std::make_shared<WindowsToastNotifications>();
+#else
+    return std::make_shared<DesktopNotifications>();
+#endif
+}
+
+} // namespace
+
+ObjectGraph::ObjectGraph(ObjectGraphSettings settings)
+    : m_settings(std::move(settings))
+    , m_openedStore([this] {
+        return openMessageStore(secureStore(), QDir(m_settings.dataDirectory).filePath(QStringLiteral("mail.db")));
+    })
+{
+}
+
+ObjectGraph::~ObjectGraph()
+{
+    m_scope.dispose();
+}
+
+std::shared_ptr<SecureStore> ObjectGraph::secureStore()
+{
+    if (!m_secureStore) {
+        m_secureStore = std::make_shared<SecureStore>(m_settings.secureStoreService);
+    }
+    return m_secureStore;
+}
+
+std::shared_ptr<SecretVault> ObjectGraph::secretVault()
+{
+    return secureStore();
+}
+
+std::shared_ptr<const Clock> ObjectGraph::clock()
+{
+    if (!m_clock) {
+        m_clock = std::make_shared<SystemClock>();
+    }
+    return m_clock;
+}
+
+std::shared_ptr<MailAccountsService> ObjectGraph::mailAccounts()
+{
+    if (!m_mailAccounts) {
+        m_mailAccounts = std::make_shared<MailAccountsService>(*secretVault(), *clock(), m_settings.endpoints,
+                                                               m_settings.extraCaFile);
+    }
+    return m_mailAccounts;
+}
+
+std::shared_ptr<Notifications> ObjectGraph::notifications()
+{
+    if (!m_notifications) {
+        m_notifications = platformNotifications();
+    }
+    return m_notifications;
+}
+
+QCoro::Task<std::shared_ptr<MessageStore>> ObjectGraph::messageStore()
+{
+    auto opening = m_openedStore.get();
+    auto opened = co_await m_scope.within(std::move(opening));
+    if (!opened.memoryOnlyReason.isEmpty() && m_storageNotice.value().isEmpty()) {
+        m_storageNotice.publish(opened.memoryOnlyReason);
+    }
+    co_return opened.store;
+}
+
+} // namespace ostrel

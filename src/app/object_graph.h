@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/message_store_opener.h"
+#include "app/object_graph_settings.h"
+#include "core/async/clock.h"
+#include "core/async/observable_value.h"
+#include "core/async/single_flight.h"
+#include "core/async/task_scope.h"
+#include "core/notifications/notifications.h"
+#include "core/storage/secure_store.h"
+#include "core/theme/theme_mode.h"
+#include "features/accounts/data/mail_accounts.h"
+#include "features/mail/domain/stored_message.h"
+
+#include <memory>
+#include <optional>
+
+namespace ostrel {
+
+// The shared long-lived objects of the run. Each entry is made on first use
+// and then shared by everyone who asks; nothing is made at construction.
+class ObjectGraph {
+public:
+    explicit ObjectGraph(ObjectGraphSettings settings = ObjectGraphSettings::standard());
+    ~ObjectGraph();
+
+    ObjectGraph(const ObjectGraph&) = delete;
+    ObjectGraph& operator=(const ObjectGraph&) = delete;
+
+    const ObjectGraphSettings& settings() const { return m_settings; }
+
+    std::shared_ptr<SecureStore> secureStore();
+    std::shared_ptr<SecretVault> secretVault();
+    std::shared_ptr<MailAccountsService> mailAccounts();
+    std::shared_ptr<Notifications> notifications();
+    std::shared_ptr<const Clock> clock();
+
+    // The encrypted store over "mail.db", or an in-memory one for the run
+    // when it cannot be opened; callers that come while it is being opened
+    // share that opening.
+    QCoro::Task<std::shared_ptr<MessageStore>> messageStore();
+    // Why mail is kept in memory only this run; empty while it is kept on disk.
+    const ObservableValue<QString>& storageNotice() const { return m_storageNotice; }
+
+    ObservableValue<ThemeMode>& themeMode() { return m_themeMode; }
+    ObservableValue<std::optional<StoredMessage>>& selectedMessage() { return m_selectedMessage; }
+    ObservableValue<QString>& searchQuery() { return m_searchQuery; }
+
+private:
+    ObjectGraphSettings m_settings;
+    std::shared_ptr<SecureStore> m_secureStore;
+    std::shared_ptr<MailAccountsService> m_mailAccounts;
+    std::shared_ptr<Notifications> m_notifications;
+    std::shared_ptr<const Clock> m_clock;
+    SingleFlight<OpenedMessageStore> m_openedStore;
+    ObservableValue<QString> m_storageNotice;
+    ObservableValue<ThemeMode> m_themeMode{ThemeMode::system};
+    ObservableValue<std::optional<StoredMessage>> m_selectedMessage;
+    ObservableValue<QString> m_searchQuery;
+    TaskScope m_scope;
+};
+
+} // namespace ostrel
