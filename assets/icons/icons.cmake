@@ -1,0 +1,45 @@
+# The icons the app ships; each one is listed here to be built into the app.
+set(OSTREL_ICONS
+  alarm-clock.svg
+  archive.svg
+  arrow-left.svg
+  calendar-clock.svg
+  check.svg
+  chevron-down.svg
+  chevron-left.svg
+  chevron-right.svg
+  clock.svg
+  download.svg
+  ellipsis.svg
+  external-link.svg
+  file-text.svg
+  forward.svg
+  inbox.svg
+  keyboard.svg
+  life-buoy.svg
+  log-out.svg
+  mail-open.svg
+  mail.svg
+  monitor.svg
+  moon.svg
+  octagon-alert.svg
+  paperclip.svg
+  pen-line.svg
+  plus.svg
+  refresh-cw.svg
+  reply-all.svg
+  reply.svg
+  search.svg
+  send.svg
+  settings.svg
+  shield-check.svg
+  sliders-horizontal.svg
+  sparkles.svg
+  star.svg
+  sun.svg
+  trash-2.svg
+  undo-2.svg
+  user-check.svg
+  user-x.svg
+  x.svg
+)

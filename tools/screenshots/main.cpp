@@ -1,0 +1,61 @@
+// Renders the app's screens with fixture data, in both themes, to PNG files,
+// so that they can be looked at without running the app:
+//   ostrel-screenshots DIR
+#include "core/theme/ostrel_theme.h"
+#include "theme_gallery.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Screen {
+    QString name;
+    QSize size;
+    std::function<QWidget*()> make;
+};
+
+bool render(const Screen& screen, const QString& themeName, const QDir& directory)
+{
+    std::unique_ptr<QWidget> widget(screen.make());
+    widget->resize(screen.size);
+    widget->show();
+    QApplication::processEvents();
+    const QString path = directory.filePath(QStringLiteral("%1-%2.png").arg(screen.name, themeName));
+    const bool saved = widget->grab().save(path);
+    QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: ostrel-screenshots DIR\n";
+        return 2;
+    }
+    const QDir directory(QString::fromLocal8Bit(argv[1]));
+    if (!directory.mkpath(QStringLiteral("."))) {
+        QTextStream(stderr) << "ostrel-screenshots: cannot create " << directory.path() << '\n';
+        return 1;
+    }
+    const std::vector<Screen> screens = {
+        {QStringLiteral("theme-gallery"), QSize(760, 520), [] { return ostrel::makeThemeGallery(); }},
+    };
+    bool allSaved = true;
+    for (const auto& [themeName, theme] : {std::pair{QStringLiteral("light"), ostrel::ostrelLightTheme()},
+                                           std::pair{QStringLiteral("dark"), ostrel::ostrelDarkTheme()}}) {
+        ostrel::applyTheme(application, theme);
+        for (const auto& screen : screens) {
+            allSaved = render(screen, themeName, directory) && allSaved;
+        }
+    }
+    return allSaved ? 0 : 1;
+}

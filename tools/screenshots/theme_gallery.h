@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ostrel {
+
+// Every shared element of the theme on one page, to look at in both themes.
+QWidget* makeThemeGallery();
+
+} // namespace ostrel
