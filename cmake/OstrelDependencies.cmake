@@ -1,4 +1,4 @@
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Concurrent Gui Widgets Svg DBus)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Concurrent Gui Widgets Svg DBus Test)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network DBus)
 find_package(Qt6Keychain REQUIRED)

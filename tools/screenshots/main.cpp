@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTextStream>
 #include <QWidget>
 
@@ -13,6 +15,8 @@
 #include <memory>
 
 namespace {
+
+constexpr int kSettleMs = 300;
 
 struct Screen {
     QString name;
@@ -25,7 +29,10 @@ bool render(const Screen& screen, const QString& themeName, const QDir& director
     std::unique_ptr<QWidget> widget(screen.make());
     widget->resize(screen.size);
     widget->show();
-    QApplication::processEvents();
+    // Lets opening animations finish.
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
     const QString path = directory.filePath(QStringLiteral("%1-%2.png").arg(screen.name, themeName));
     const bool saved = widget->grab().save(path);
     QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
@@ -48,6 +55,7 @@ int main(int argc, char** argv)
     }
     const std::vector<Screen> screens = {
         {QStringLiteral("theme-gallery"), QSize(760, 520), [] { return ostrel::makeThemeGallery(); }},
+        {QStringLiteral("context-menu"), QSize(520, 380), [] { return ostrel::makeContextMenuDemo(); }},
     };
     bool allSaved = true;
     for (const auto& [themeName, theme] : {std::pair{QStringLiteral("light"), ostrel::ostrelLightTheme()},

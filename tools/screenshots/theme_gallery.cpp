@@ -4,6 +4,7 @@
 #include "core/theme/initials.h"
 #include "core/theme/key_cap.h"
 #include "core/theme/ostrel_icons.h"
+#include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_panel.h"
 #include "core/theme/ostrel_theme.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -100,6 +102,27 @@ QWidget* makeThemeGallery()
     error->setStyleSheet(QStringLiteral("color: %1;").arg(theme.error.name()));
     layout->addWidget(error);
     layout->addStretch();
+    return page;
+}
+
+QWidget* makeContextMenuDemo()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    const QList<MenuEntry> entries = {
+        {QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("reply"), {QStringLiteral("R")}, false},
+        {QStringLiteral("forward"), QStringLiteral("Forward"), QStringLiteral("forward"), {QStringLiteral("F")}, false},
+        MenuEntry::separator(),
+        {QStringLiteral("archive"), QStringLiteral("Archive"), QStringLiteral("archive"), {QStringLiteral("E")}, false},
+        {QStringLiteral("snooze"), QStringLiteral("Snooze…"), QStringLiteral("clock"), {QStringLiteral("H")}, false},
+        {QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("trash-2"), {QStringLiteral("Del")}, false},
+        {QStringLiteral("spam"), QStringLiteral("Report spam"), QStringLiteral("octagon-alert"),
+         {QStringLiteral("Shift"), QStringLiteral("J")}, false},
+    };
+    // Opened once the page is shown, near its right edge so it shifts left.
+    QTimer::singleShot(0, page, [page, entries] {
+        showOstrelContextMenu(page, page->mapToGlobal(QPoint(page->width() - 60, 40)), entries);
+    });
     return page;
 }
 

@@ -23,31 +23,41 @@ OstrelPanel::OstrelPanel(QWidget* parent, int radius, bool elevated)
     , m_elevated(elevated)
 {
     setAttribute(Qt::WA_TranslucentBackground, elevated);
-    const int margin = elevated ? kShadowMargin : 0;
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(margin, margin / 2, margin, margin + margin / 2);
+    layout->setContentsMargins(frameMargins());
 }
 
 void OstrelPanel::setChild(QWidget* child, int padding)
 {
     auto* frame = static_cast<QVBoxLayout*>(layout());
-    const int shadow = m_elevated ? kShadowMargin : 0;
-    frame->setContentsMargins(shadow + padding, shadow / 2 + padding, shadow + padding, shadow + shadow / 2 + padding);
+    frame->setContentsMargins(frameMargins() + QMargins(padding, padding, padding, padding));
     frame->addWidget(child);
+}
+
+QMargins OstrelPanel::frameMargins() const
+{
+    if (!m_elevated) {
+        return {};
+    }
+    // The shadow falls downwards: more room below than above.
+    return {kShadowMargin, kShadowMargin / 2, kShadowMargin, kShadowMargin + kShadowMargin / 2};
 }
 
 QRect OstrelPanel::frameRect() const
 {
-    if (!m_elevated) {
-        return rect();
-    }
-    return rect().adjusted(kShadowMargin, kShadowMargin / 2, -kShadowMargin, -(kShadowMargin + kShadowMargin / 2));
+    return rect().marginsRemoved(frameMargins());
 }
 
 void OstrelPanel::paintEvent(QPaintEvent*)
 {
-    const auto& theme = currentTheme();
     QPainter painter(this);
+    paintFrame(painter);
+}
+
+void OstrelPanel::paintFrame(QPainter& painter) const
+{
+    const auto& theme = currentTheme();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(frameRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_elevated) {
@@ -64,6 +74,7 @@ void OstrelPanel::paintEvent(QPaintEvent*)
     painter.setBrush(theme.surface);
     painter.setPen(QPen(withOpacity(theme.line, kBorderOpacity), 1));
     painter.drawRoundedRect(frame, m_radius, m_radius);
+    painter.restore();
 }
 
 } // namespace ostrel

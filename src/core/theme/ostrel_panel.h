@@ -17,14 +17,20 @@ public:
     void setChild(QWidget* child, int padding = 0);
     int radius() const { return m_radius; }
     bool elevated() const { return m_elevated; }
+    // The room around the frame: the shadow's, when elevated.
+    QMargins frameMargins() const;
     // The room the shadow needs around the panel's frame.
     static constexpr int kShadowMargin = 16;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The shadow, fill and border, for subclasses that paint more on top.
+    void paintFrame(QPainter& painter) const;
+    // The panel's frame inside the room left for the shadow.
+    QRect frameRect() const;
+
 
 private:
-    QRect frameRect() const;
 
     int m_radius;
     bool m_elevated;
