@@ -47,6 +47,13 @@ QSize GradientAvatar::sizeHint() const
     return {m_size + 2 * kShadowRoom, m_size + 2 * kShadowRoom};
 }
 
+void GradientAvatar::setPerson(QString seed, QString initials)
+{
+    m_seed = std::move(seed);
+    m_initials = std::move(initials);
+    update();
+}
+
 void GradientAvatar::paint(QPainter& painter, const QRectF& bounds, const QString& seed, const QString& initials)
 {
     const auto [start, end] = kGradients.at(static_cast<std::size_t>(avatarGradientIndex(seed)));

@@ -11,6 +11,7 @@ public:
     GradientAvatar(QString seed, QString initials, int size, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    void setPerson(QString seed, QString initials);
     // Paints the avatar inside `bounds` (its diameter is the smaller side,
     // less room for the shadow); list delegates paint avatars without widgets.
     static void paint(QPainter& painter, const QRectF& bounds, const QString& seed, const QString& initials);

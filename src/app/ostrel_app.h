@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/route_table.h"
+#include "core/theme/ostrel_theme.h"
+#include "core/theme/theme_mode.h"
+
+#include <QWidget>
+
+namespace ostrel {
+
+class AdaptiveShell;
+class ObjectGraph;
+
+// The application window "Ostrel": the shell with the page of the current
+// route, in the theme that the theme mode entry asks for.
+class OstrelApp : public QWidget {
+    Q_OBJECT
+public:
+    // `systemIsDark` is what "follow the system" means on this desktop.
+    OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent = nullptr);
+
+    void navigate(const QString& location);
+    const QString& location() const { return m_location; }
+    AdaptiveShell* shell() const { return m_shell; }
+
+private:
+    RouteTable makeRoutes();
+    void applyThemeMode(ThemeMode mode);
+    // Rebuilds the shell and the page in the current theme.
+    void rebuild();
+    void openHelp();
+
+    ObjectGraph& m_graph;
+    bool m_systemIsDark;
+    RouteTable m_routes;
+    QString m_location;
+    AdaptiveShell* m_shell = nullptr;
+};
+
+} // namespace ostrel

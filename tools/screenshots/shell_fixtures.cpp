@@ -1,0 +1,21 @@
+#include "shell_fixtures.h"
+
+#include "app/placeholder_page.h"
+#include "features/shell/presentation/account_identity.h"
+#include "features/shell/presentation/adaptive_shell.h"
+
+namespace ostrel {
+
+QWidget* makeShellFixture(const QString& location)
+{
+    auto* shell = new AdaptiveShell;
+    shell->setPage(new PlaceholderPage(QStringLiteral("Starred")), location);
+    ShellModel model;
+    model.unreadCount = 12;
+    model.screeningCount = 3;
+    model.account = accountIdentity(std::nullopt, {QStringLiteral("jane.doe-smith@example.com")});
+    shell->setModel(model);
+    return shell;
+}
+
+} // namespace ostrel
