@@ -71,7 +71,7 @@ packages=(
   dovecot-imapd dovecot-lmtpd postfix python3-aiosmtpd isync
   gnome-keyring dbus openssl tzdata
   # display for the app and for screenshots
-  xvfb xauth fonts-roboto
+  xvfb xauth x11-utils qt6-qpa-plugins fonts-roboto
 )
 backport_packages=(libsqlcipher-dev sqlcipher)
 
