@@ -2,6 +2,7 @@
 // so that they can be looked at without running the app:
 //   ostrel-screenshots DIR
 #include "core/theme/ostrel_theme.h"
+#include "mail_fixtures.h"
 #include "shell_fixtures.h"
 #include "theme_gallery.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     const std::vector<Screen> screens = {
         {QStringLiteral("theme-gallery"), QSize(760, 520), [] { return ostrel::makeThemeGallery(); }},
         {QStringLiteral("context-menu"), QSize(520, 380), [] { return ostrel::makeContextMenuDemo(); }},
+        {QStringLiteral("message-list"), QSize(384, 640), [] { return ostrel::makeMessageListFixture(); }},
         {QStringLiteral("shell-wide"), QSize(1200, 760),
          [] { return ostrel::makeShellFixture(QStringLiteral("/starred")); }},
         {QStringLiteral("shell-narrow"), QSize(420, 760),

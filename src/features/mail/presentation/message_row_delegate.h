@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStyledItemDelegate>
+
+namespace ostrel {
+
+struct MessageListItem;
+
+// Paints the rows of a MessageListModel: day headings, conversation rows
+// (unread dot, avatar, sender, count pill, date, subject, star, preview) and
+// the load-more tile.
+class MessageRowDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int kSeparatorHeight = 30;
+    static constexpr int kRowHeight = 78;
+    static constexpr int kRowHeightWithoutPreview = 60;
+    static constexpr int kLoadMoreHeight = 64;
+
+    explicit MessageRowDelegate(QObject* parent = nullptr);
+
+    // Desktop rows show the selection bar and, while hovered, key caps.
+    void setDesktop(bool desktop) { m_desktop = desktop; }
+    // The key ("account/remote id") of the selected message, or empty.
+    void setSelectedKey(const QString& key) { m_selectedKey = key; }
+    // "Now" for the dates of the rows.
+    void setNow(const QDateTime& now) { m_now = now; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void paintSeparator(QPainter& painter, const QRect& rect, const MessageListItem& item) const;
+    void paintMessage(QPainter& painter, const QStyleOptionViewItem& option, const MessageListItem& item) const;
+    void paintLoadMore(QPainter& painter, const QRect& rect, bool hovered) const;
+
+    bool m_desktop = true;
+    QString m_selectedKey;
+    QDateTime m_now;
+};
+
+} // namespace ostrel
