@@ -4,8 +4,23 @@
 #include "features/mail/presentation/message_list_model.h"
 #include "features/mail/presentation/message_row_delegate.h"
 
+#include "features/mail/presentation/connect_prompt.h"
+#include "features/mail/presentation/greeting.h"
+#include "features/mail/presentation/imap_dialog.h"
+#include "features/mail/presentation/list_panel_header.h"
+#include "features/mail/presentation/snooze_dialog.h"
+#include "features/mail/presentation/top_bar.h"
+#include "features/shell/presentation/account_identity.h"
+#include "features/shell/presentation/adaptive_shell.h"
+
+#include "core/theme/ostrel_theme.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QVBoxLayout>
+
 
 namespace ostrel {
 
@@ -62,12 +77,10 @@ QList<StoredMessage> fixtureInbox(const QDateTime& now)
     return messages;
 }
 
-QWidget* makeMessageListFixture()
+namespace {
+
+QListView* messageList()
 {
-    auto* panel = new QWidget;
-    panel->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 8, 0, 0);
     auto* view = new QListView;
     view->setFrameShape(QFrame::NoFrame);
     view->setMouseTracking(true);
@@ -81,8 +94,83 @@ QWidget* makeMessageListFixture()
     delegate->setSelectedKey(QStringLiteral("ann@example.com/3"));
     view->setModel(model);
     view->setItemDelegate(delegate);
-    layout->addWidget(view);
+    view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return view;
+}
+
+} // namespace
+
+QWidget* makeMessageListFixture()
+{
+    auto* panel = new QWidget;
+    panel->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(messageList());
     return panel;
+}
+
+QWidget* makeDesktopInboxFixture()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* topBar = new TopBar;
+    topBar->setState(false, 2, QStringLiteral("ann@example.com"), QStringLiteral("Ann Lee"));
+    column->addWidget(topBar);
+    auto* rule = new QWidget;
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(currentTheme().line.name()));
+    column->addWidget(rule);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* listPanel = new QWidget;
+    listPanel->setFixedWidth(384);
+    auto* listColumn = new QVBoxLayout(listPanel);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto* header = new ListPanelHeader;
+    header->setUnreadCount(2);
+    listColumn->addWidget(header);
+    listColumn->addWidget(messageList());
+    body->addWidget(listPanel);
+    auto* divider = new QWidget;
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(currentTheme().line.name()));
+    body->addWidget(divider);
+    auto* greeting = new Greeting;
+    greeting->setState(QStringLiteral("Ann"), 9, 2, 1, 3);
+    body->addWidget(greeting, 1);
+    column->addLayout(body, 1);
+
+    auto* shell = new AdaptiveShell;
+    shell->setPage(page, QStringLiteral("/inbox"));
+    shell->setModel({2, 3, accountIdentity(AccountIdentity{QStringLiteral("ann@example.com"), QStringLiteral("Ann Lee")}, {})});
+    return shell;
+}
+
+QWidget* makeConnectPromptFixture()
+{
+    auto* prompt = new ConnectPrompt(false, false);
+    prompt->setAutoFillBackground(true);
+    prompt->setState(false, QStringLiteral("Could not connect: LOGIN failed: [AUTHENTICATIONFAILED] Authentication failed."));
+    return prompt;
+}
+
+QWidget* makeImapDialogFixture()
+{
+    auto* dialog = new ImapDialog;
+    dialog->emailField()->setText(QStringLiteral("ann@example.com"));
+    dialog->serverField()->setText(QStringLiteral("imap.example.com"));
+    dialog->passwordField()->setText(QStringLiteral("not-a-real-password"));
+    return dialog;
+}
+
+QWidget* makeSnoozeDialogFixture()
+{
+    auto* dialog = new SnoozeDialog(QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
+    dialog->calendar()->show();
+    return dialog;
 }
 
 } // namespace ostrel

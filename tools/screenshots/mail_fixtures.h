@@ -10,7 +10,17 @@ namespace ostrel {
 // A realistic inbox over the last days, relative to `now`.
 QList<StoredMessage> fixtureInbox(const QDateTime& now);
 
-// The inbox list panel alone, with one row selected and one hovered.
+// The inbox list panel alone, with one row selected.
 QWidget* makeMessageListFixture();
+
+// The desktop inbox in the shell: top bar, list panel and the greeting.
+QWidget* makeDesktopInboxFixture();
+
+// The inbox before any mailbox is connected, with a connection error.
+QWidget* makeConnectPromptFixture();
+
+// The IMAP dialog filled in, and the snooze dialog with its date picker open.
+QWidget* makeImapDialogFixture();
+QWidget* makeSnoozeDialogFixture();
 
 } // namespace ostrel

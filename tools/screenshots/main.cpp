@@ -29,7 +29,10 @@ struct Screen {
 bool render(const Screen& screen, const QString& themeName, const QDir& directory)
 {
     std::unique_ptr<QWidget> widget(screen.make());
-    widget->resize(screen.size);
+    // Dialogs keep the size they choose.
+    if (screen.size.isValid()) {
+        widget->resize(screen.size);
+    }
     widget->show();
     // Lets opening animations finish.
     QEventLoop settle;
@@ -59,6 +62,10 @@ int main(int argc, char** argv)
         {QStringLiteral("theme-gallery"), QSize(760, 520), [] { return ostrel::makeThemeGallery(); }},
         {QStringLiteral("context-menu"), QSize(520, 380), [] { return ostrel::makeContextMenuDemo(); }},
         {QStringLiteral("message-list"), QSize(384, 640), [] { return ostrel::makeMessageListFixture(); }},
+        {QStringLiteral("inbox-desktop"), QSize(1400, 860), [] { return ostrel::makeDesktopInboxFixture(); }},
+        {QStringLiteral("connect-prompt"), QSize(900, 640), [] { return ostrel::makeConnectPromptFixture(); }},
+        {QStringLiteral("imap-dialog"), QSize(), [] { return ostrel::makeImapDialogFixture(); }},
+        {QStringLiteral("snooze-dialog"), QSize(), [] { return ostrel::makeSnoozeDialogFixture(); }},
         {QStringLiteral("shell-wide"), QSize(1200, 760),
          [] { return ostrel::makeShellFixture(QStringLiteral("/starred")); }},
         {QStringLiteral("shell-narrow"), QSize(420, 760),
