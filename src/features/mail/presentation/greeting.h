@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 
 namespace ostrel {
@@ -18,6 +20,8 @@ public:
     void setState(const QString& name, int hour, int unreadCount, int draftCount, int screeningCount);
     QLabel* heading() const { return m_heading; }
     QLabel* line() const { return m_line; }
+    // Unread, drafts and screening, in that order.
+    std::vector<const StatTile*> tiles() const { return {m_unread, m_drafts, m_screening}; }
 
 private:
     QLabel* m_heading;
