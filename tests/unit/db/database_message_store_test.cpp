@@ -163,6 +163,28 @@ TEST_F(DatabaseMessageStoreTest, SettingsKeepTheirOtherKeys)
                              R"("signatureHtml":"<b>Ann</b>"})"));
 }
 
+TEST_F(DatabaseMessageStoreTest, QueuedOperationsAreRowsOfThePendingOperationsTable)
+{
+    QVariantMap payload{{payload_keys::account, kAccount}, {payload_keys::mailbox, folders::inbox}};
+    const PendingOperation trash{.id = QStringLiteral("op-1-0"),
+                                 .type = OperationType::deleteMessage,
+                                 .target = QStringLiteral("m1"),
+                                 .payload = payload,
+                                 .attempts = 5};
+    await(m_store.savePendingOperation(trash, operation_statuses::failed));
+
+    const auto rows = await(m_database->query(QStringLiteral(
+        R"(SELECT "id", "account_id", "op_type", "target", "payload_json", "attempts", "status" FROM "pending_operations")")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().text(0), QStringLiteral("op-1-0"));
+    EXPECT_EQ(rows.first().text(1), kAccount);
+    EXPECT_EQ(rows.first().text(2), QStringLiteral("delete"));
+    EXPECT_EQ(rows.first().text(3), QStringLiteral("m1"));
+    EXPECT_EQ(rows.first().text(4), QStringLiteral(R"({"account":"ann@example.com","mailbox":"INBOX"})"));
+    EXPECT_EQ(rows.first().integer(5), 5);
+    EXPECT_EQ(rows.first().text(6), QStringLiteral("failed"));
+}
+
 TEST_F(DatabaseMessageStoreTest, SearchNeutralisesWildcardsAndLooksIntoBodies)
 {
     auto spaced = header(QStringLiteral("spaced"));

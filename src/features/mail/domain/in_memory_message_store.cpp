@@ -285,4 +285,34 @@ QCoro::Task<void> InMemoryMessageStore::setSignature(QString accountId, std::opt
     co_return;
 }
 
+QCoro::Task<void> InMemoryMessageStore::savePendingOperation(PendingOperation operation, QString status)
+{
+    StoredOperation stored{.operation = operation, .status = std::move(status)};
+    if (auto entry = findEntry(m_operations, operation.id); entry != m_operations.end()) {
+        entry->second = std::move(stored);
+    } else {
+        m_operations.emplace_back(operation.id, std::move(stored));
+    }
+    co_return;
+}
+
+QCoro::Task<void> InMemoryMessageStore::deletePendingOperation(QString id)
+{
+    if (auto entry = findEntry(m_operations, id); entry != m_operations.end()) {
+        m_operations.erase(entry);
+    }
+    co_return;
+}
+
+QCoro::Task<QList<PendingOperation>> InMemoryMessageStore::pendingOperations()
+{
+    QList<PendingOperation> result;
+    for (const auto& [id, stored] : m_operations) {
+        if (stored.status == operation_statuses::pending) {
+            result.append(stored.operation);
+        }
+    }
+    co_return result;
+}
+
 } // namespace ostrel

@@ -60,6 +60,10 @@ public:
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature) override;
 
+    QCoro::Task<void> savePendingOperation(PendingOperation operation, QString status) override;
+    QCoro::Task<void> deletePendingOperation(QString id) override;
+    QCoro::Task<QList<PendingOperation>> pendingOperations() override;
+
 private:
     // Entries in the order their keys were first inserted.
     template <typename Value>
@@ -79,6 +83,11 @@ private:
     QHash<QString, QList<MailAttachment>> m_attachments;
     QHash<QString, LocalDraft> m_drafts;
     QHash<QString, StoredBody> m_bodies;
+    struct StoredOperation {
+        PendingOperation operation;
+        QString status;
+    };
+    InsertionOrdered<StoredOperation> m_operations;
 };
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/mail_attachment.h"
+#include "features/mail/domain/pending_operation.h"
 #include "features/screening/domain/sender_rule.h"
 #include "features/mail/domain/stored_body.h"
 #include "features/mail/domain/stored_message.h"
@@ -74,6 +75,16 @@ public:
     // Signatures
     virtual QCoro::Task<std::optional<QString>> signatureOf(QString accountId) = 0;
     virtual QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature) = 0;
+
+    // Queued server changes, kept so that they survive a restart. The
+    // account is the operation's payload "account".
+    // Stores the operation under its id with a status from
+    // operation_statuses, replacing what was stored under that id.
+    virtual QCoro::Task<void> savePendingOperation(PendingOperation operation, QString status) = 0;
+    virtual QCoro::Task<void> deletePendingOperation(QString id) = 0;
+    // The operations with status "pending", in the order they were first
+    // saved. Rows of an operation type this version does not know are left out.
+    virtual QCoro::Task<QList<PendingOperation>> pendingOperations() = 0;
 };
 
 } // namespace ostrel

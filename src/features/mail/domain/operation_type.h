@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
 namespace ostrel {
@@ -10,5 +12,11 @@ enum class OperationType { markRead, markUnread, star, unstar, archive, move, de
 
 // The type that undoes this one (read/unread, star/unstar), if any.
 std::optional<OperationType> oppositeOf(OperationType type);
+
+// The stored name: "markRead", "markUnread", "star", "unstar", "archive",
+// "move", "delete", "markSpam".
+QString operationTypeName(OperationType type);
+// Absent for a name this version does not know.
+std::optional<OperationType> operationTypeFromName(const QString& name);
 
 } // namespace ostrel

@@ -16,6 +16,13 @@ inline const QString from = QStringLiteral("from");
 inline const QString rfcMessageId = QStringLiteral("rfcMessageId");
 } // namespace ostrel::payload_keys
 
+namespace ostrel::operation_statuses {
+// Waiting to be replayed.
+inline const QString pending = QStringLiteral("pending");
+// Given up on after too many failed attempts; kept, never replayed.
+inline const QString failed = QStringLiteral("failed");
+} // namespace ostrel::operation_statuses
+
 namespace ostrel {
 
 // One queued server change; `target` is the message's remote id.

@@ -41,6 +41,17 @@ void PendingOperationQueue::complete(const QString& id)
     m_pending.removeIf([&](const PendingOperation& operation) { return operation.id == id; });
 }
 
+void PendingOperationQueue::restore(const QList<PendingOperation>& operations)
+{
+    for (const auto& operation : operations) {
+        const bool known = std::any_of(m_pending.cbegin(), m_pending.cend(),
+                                       [&](const PendingOperation& kept) { return kept.id == operation.id; });
+        if (!known) {
+            m_pending.append(operation);
+        }
+    }
+}
+
 void PendingOperationQueue::recordFailure(const QString& id)
 {
     const auto found = std::find_if(m_pending.begin(), m_pending.end(),

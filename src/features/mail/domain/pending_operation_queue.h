@@ -30,6 +30,9 @@ public:
     // Both do nothing when no pending operation has the id (it may have been
     // cancelled while it was being replayed).
     void complete(const QString& id);
+    // Puts back operations kept from an earlier run, ids and attempts as they
+    // were; ids already pending are left alone.
+    void restore(const QList<PendingOperation>& operations);
     void recordFailure(const QString& id);
 
 private:

@@ -62,6 +62,10 @@ public:
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature) override;
 
+    QCoro::Task<void> savePendingOperation(PendingOperation operation, QString status) override;
+    QCoro::Task<void> deletePendingOperation(QString id) override;
+    QCoro::Task<QList<PendingOperation>> pendingOperations() override;
+
 private:
     enum class WithMessageId { yes, no };
     QCoro::Task<QList<StoredMessage>> selectMessages(const QString& whereAndOrder, const SqlParams& params,

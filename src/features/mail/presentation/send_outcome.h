@@ -1,0 +1,16 @@
+#pragma once
+
+namespace ostrel {
+
+// How an immediate send ended.
+enum class SendOutcome {
+    // Sent and recorded in "SENT".
+    sent,
+    // Not sent; the draft waits in the outbox, which sends it by itself later.
+    queued,
+    // The send failed in a way that may have delivered it; the draft is held
+    // ("unconfirmed") for the user to send again or delete.
+    unconfirmed,
+};
+
+} // namespace ostrel

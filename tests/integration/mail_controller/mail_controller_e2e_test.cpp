@@ -1,0 +1,139 @@
+// The mail controller end to end: a real IMAP account on the test Dovecot,
+// mail going out through the SMTP recorder.
+
+#include "core/storage/in_memory_secret_vault.h"
+#include "features/accounts/data/imap_connector.h"
+#include "features/accounts/data/stored_imap_session_factory.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/presentation/mail_controller.h"
+#include "imap/mail_servers.h"
+#include "support/await.h"
+#include "support/manual_timers.h"
+#include "support/qt_printers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using testing::await;
+using testing::Dovecot;
+
+const QString kUser = QStringLiteral("bob");
+
+// The accounts service's two duties, over the test servers.
+class TestConnections final : public MailConnections {
+public:
+    std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& /*providerType*/) override
+    {
+        return std::make_unique<ImapSmtpProvider>(accountId, m_factory);
+    }
+    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override
+    {
+        co_return co_await m_connector.connectImap(std::move(config));
+    }
+
+private:
+    InMemorySecretVault m_vault;
+    ImapConnector m_connector{m_vault, testing::mailEnv("OSTREL_TEST_CA")};
+    std::shared_ptr<StoredImapSessionFactory> m_factory
+        = std::make_shared<StoredImapSessionFactory>(m_vault, testing::mailEnv("OSTREL_TEST_CA"));
+};
+
+class MailControllerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dovecot::wipe(kUser);
+        testing::clearRecordedMessages();
+    }
+
+    LocalDraft draft(const QString& id, const QString& subject)
+    {
+        return LocalDraft{.id = id,
+                          .accountId = testing::testAddress(kUser),
+                          .to = {QStringLiteral("ann@example.test")},
+                          .subject = subject,
+                          .body = QStringLiteral("Hello Ann"),
+                          .includeSignature = false,
+                          .updatedAt = QDateTime::currentDateTime()};
+    }
+
+    int recordedWithSubject(const QString& subject)
+    {
+        int count = 0;
+        for (const auto& record : testing::recordedMessages()) {
+            if (testing::recordedData(record).contains(("Subject: " + subject).toUtf8())) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    std::shared_ptr<InMemoryMessageStore> m_store = std::make_shared<InMemoryMessageStore>();
+    std::shared_ptr<testing::ManualTimers> m_timers = std::make_shared<testing::ManualTimers>();
+    QTemporaryDir m_files;
+    MailController m_controller{MailController::Dependencies{.store = fixedMessageStore(m_store),
+                                                             .connections = std::make_shared<TestConnections>(),
+                                                             .attachmentsBase = m_files.path(),
+                                                             .timers = m_timers}};
+};
+
+TEST_F(MailControllerEndToEnd, connectSyncOpenAndSendThroughTheOutboxOnce)
+{
+    Dovecot::save(kUser, testing::testMessage(QStringLiteral("Welcome"), QStringLiteral("<welcome@example.test>")));
+
+    await(m_controller.connectImap(testing::testImapConfig(kUser)));
+    const auto& state = m_controller.state().value();
+    ASSERT_EQ(state.error, std::nullopt);
+    ASSERT_EQ(state.accounts, QStringList{testing::testAddress(kUser)});
+    ASSERT_EQ(state.messages.size(), 1);
+
+    // Opening fetches and stores the body and marks it \Seen on the server.
+    const auto body = await(m_controller.openMessage(state.messages.first()));
+    ASSERT_TRUE(body && body->plainText);
+    EXPECT_TRUE(await(m_store->bodyFor(testing::testAddress(kUser), state.messages.first().remoteId)));
+    EXPECT_TRUE(Dovecot::find(kUser, QStringLiteral("<welcome@example.test>")).flags.contains(QStringLiteral("\\Seen")));
+
+    // Undo within the window: nothing goes out, the draft stays.
+    await(m_controller.sendLater(draft(QStringLiteral("d-undo"), QStringLiteral("Undone"))));
+    await(m_controller.cancelSend(testing::testAddress(kUser), QStringLiteral("d-undo")));
+    await(m_controller.flushOutbox());
+    EXPECT_EQ(recordedWithSubject(QStringLiteral("Undone")), 0);
+
+    // Two flushes racing over one due outbox draft send it once.
+    await(m_controller.saveEditorDraft(
+        draft(QStringLiteral("d-race"), QStringLiteral("Raced")).withStatus(QStringLiteral("outbox"),
+                                                                           QDateTime::currentDateTime())));
+    auto first = m_controller.flushOutbox();
+    auto second = m_controller.flushOutbox();
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_EQ(recordedWithSubject(QStringLiteral("Raced")), 1);
+    EXPECT_EQ(await(m_store->messagesIn(testing::testAddress(kUser), QStringLiteral("SENT"))).size(), 1);
+
+    const auto drafts = await(m_controller.allDrafts());
+    ASSERT_EQ(drafts.size(), 1);
+    EXPECT_EQ(drafts.first().id, QStringLiteral("d-undo"));
+    EXPECT_EQ(drafts.first().status, QStringLiteral("draft"));
+}
+
+TEST_F(MailControllerEndToEnd, anArchiveIsReplayedOnTheServer)
+{
+    Dovecot::save(kUser, testing::testMessage(QStringLiteral("Keep"), QStringLiteral("<keep@example.test>")));
+    await(m_controller.connectImap(testing::testImapConfig(kUser)));
+    const auto messages = m_controller.state().value().messages;
+    ASSERT_EQ(messages.size(), 1);
+
+    await(m_controller.archive(messages.first()));
+
+    EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
+    EXPECT_TRUE(m_controller.state().value().messages.isEmpty());
+    EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<keep@example.test>")).mailbox, QStringLiteral("INBOX"));
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,45 @@
+#include "features/mail/presentation/attachment_files.h"
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+struct NameCase {
+    const char* given;
+    const char* safe;
+};
+
+class SafeAttachmentName : public ::testing::TestWithParam<NameCase> { };
+
+TEST_P(SafeAttachmentName, neverNamesAnythingOutsideItsFolder)
+{
+    EXPECT_EQ(safeAttachmentName(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().safe));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeAttachmentName,
+                         ::testing::Values(NameCase{"report.pdf", "report.pdf"},
+                                           NameCase{"..\\..\\boot.ini", "____boot.ini"},
+                                           NameCase{"a<b>c|d?e*f\"g", "a_b_c_d_e_f_g"},
+                                           NameCase{"line\nbreak\x01.txt", "line_break_.txt"},
+                                           NameCase{"two..dots", "two_dots"},
+                                           NameCase{".", "attachment"},
+                                           NameCase{"...", "_"},
+                                           NameCase{"", "attachment"},
+                                           NameCase{"name. ", "name"},
+                                           NameCase{"CON", "_CON"},
+                                           NameCase{"nul.txt", "_nul.txt"},
+                                           NameCase{"console.log", "console.log"},
+                                           NameCase{"Grüße.txt", "Grüße.txt"}));
+
+TEST(AttachmentDirectoryName, isTheLowerCaseHexSha256OfTheAccountId)
+{
+    // Stable across runs and versions: saved files are found again.
+    EXPECT_EQ(attachmentDirectoryName(QStringLiteral("ann@example.com")),
+              QStringLiteral("71d4f55f72fa128dfb468a1a3901507c804b74316488744d769d7f4b16696476"));
+}
+
+} // namespace
+} // namespace ostrel
