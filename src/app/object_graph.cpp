@@ -2,6 +2,7 @@
 
 #include "core/notifications/desktop_notifications.h"
 #include "core/notifications/windows_toast.h"
+#include "features/accounts/data/oauth_client_ids.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -38,6 +39,9 @@ ObjectGraph::ObjectGraph(ObjectGraphSettings settings)
 
 ObjectGraph::~ObjectGraph()
 {
+    if (m_mail) {
+        m_mail->dispose();
+    }
     m_scope.dispose();
 }
 
@@ -87,6 +91,31 @@ QCoro::Task<std::shared_ptr<MessageStore>> ObjectGraph::messageStore()
         m_storageNotice.publish(opened.memoryOnlyReason);
     }
     co_return opened.store;
+}
+
+std::shared_ptr<MailController> ObjectGraph::mail()
+{
+    if (!m_mail) {
+        MailController::Dependencies dependencies{
+            .store = [this] { return messageStore(); },
+            .connections = mailAccounts(),
+            .notifications = notifications(),
+            .attachmentsBase = m_settings.dataDirectory,
+            .clock = clock(),
+        };
+        m_mail = std::make_shared<MailController>(std::move(dependencies));
+    }
+    return m_mail;
+}
+
+bool ObjectGraph::gmailAvailable()
+{
+    return *oauth_client_ids::google != '\0';
+}
+
+bool ObjectGraph::microsoftAvailable()
+{
+    return *oauth_client_ids::microsoft != '\0';
 }
 
 } // namespace ostrel

@@ -11,6 +11,7 @@
 #include "core/theme/theme_mode.h"
 #include "features/accounts/data/mail_accounts.h"
 #include "features/mail/domain/stored_message.h"
+#include "features/mail/presentation/mail_controller.h"
 
 #include <memory>
 #include <optional>
@@ -42,9 +43,16 @@ public:
     // Why mail is kept in memory only this run; empty while it is kept on disk.
     const ObservableValue<QString>& storageNotice() const { return m_storageNotice; }
 
+    // The mail engine of the run, over the message store and the accounts.
+    std::shared_ptr<MailController> mail();
+
+    // Which OAuth providers this build has client identifiers for.
+    static bool gmailAvailable();
+    static bool microsoftAvailable();
+
     ObservableValue<ThemeMode>& themeMode() { return m_themeMode; }
-    ObservableValue<std::optional<StoredMessage>>& selectedMessage() { return m_selectedMessage; }
-    ObservableValue<QString>& searchQuery() { return m_searchQuery; }
+    const std::shared_ptr<ObservableValue<std::optional<StoredMessage>>>& selectedMessage() { return m_selectedMessage; }
+    const std::shared_ptr<ObservableValue<QString>>& searchQuery() { return m_searchQuery; }
 
 private:
     ObjectGraphSettings m_settings;
@@ -55,8 +63,10 @@ private:
     SingleFlight<OpenedMessageStore> m_openedStore;
     ObservableValue<QString> m_storageNotice;
     ObservableValue<ThemeMode> m_themeMode{ThemeMode::system};
-    ObservableValue<std::optional<StoredMessage>> m_selectedMessage;
-    ObservableValue<QString> m_searchQuery;
+    std::shared_ptr<ObservableValue<std::optional<StoredMessage>>> m_selectedMessage =
+        std::make_shared<ObservableValue<std::optional<StoredMessage>>>();
+    std::shared_ptr<ObservableValue<QString>> m_searchQuery = std::make_shared<ObservableValue<QString>>();
+    std::shared_ptr<MailController> m_mail;
     TaskScope m_scope;
 };
 

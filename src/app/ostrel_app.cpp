@@ -2,13 +2,14 @@
 
 #include "app/object_graph.h"
 #include "app/placeholder_page.h"
+#include "core/theme/snapshot_fade.h"
+#include "features/mail/presentation/inbox_screen.h"
+#include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -20,6 +21,15 @@ constexpr int kThemeFadeMs = 200;
 constexpr QSize kInitialSize(1280, 820);
 constexpr QSize kMinimumSize(360, 480);
 const QString kSupportAddress = QStringLiteral("support@ostrel.email");
+
+ShellModel shellModelFor(const MailState& state)
+{
+    return ShellModel{
+        .unreadCount = state.unreadCount(),
+        .screeningCount = static_cast<int>(state.screening().size()),
+        .account = accountIdentity(std::nullopt, state.accounts),
+    };
+}
 
 } // namespace
 
@@ -37,14 +47,30 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     applyTheme(*qApp, m_systemIsDark ? ostrelDarkTheme() : ostrelLightTheme());
     m_graph.themeMode().watch(this, [this](ThemeMode mode) { applyThemeMode(mode); });
+    m_graph.mail()->state().watch(this, [this](const MailState& state) { m_shell->setModel(shellModelFor(state)); });
+    m_graph.storageNotice().watch(this, [this](const QString& notice) { showStorageNotice(notice); });
     rebuild();
+}
+
+InboxContext OstrelApp::inboxContext()
+{
+    return InboxContext{
+        .mail = m_graph.mail(),
+        .selection = m_graph.selectedMessage(),
+        .searchQuery = m_graph.searchQuery(),
+        .clock = m_graph.clock(),
+        .gmailAvailable = ObjectGraph::gmailAvailable(),
+        .microsoftAvailable = ObjectGraph::microsoftAvailable(),
+        .navigate = [this](const QString& path) { navigate(path); },
+        .openComposer = {},
+    };
 }
 
 RouteTable OstrelApp::makeRoutes()
 {
     auto placeholder = [](const QString& title) { return [title] { return new PlaceholderPage(title); }; };
     return RouteTable({
-        {QStringLiteral("/inbox"), placeholder(QStringLiteral("Inbox"))},
+        {QStringLiteral("/inbox"), [this] { return new InboxScreen(inboxContext()); }},
         {QStringLiteral("/screening"), placeholder(QStringLiteral("Screening"))},
         {QStringLiteral("/drafts"), placeholder(QStringLiteral("Drafts"))},
         {QStringLiteral("/starred"), placeholder(QStringLiteral("Starred"))},
@@ -66,6 +92,7 @@ void OstrelApp::navigate(const QString& location)
 void OstrelApp::rebuild()
 {
     auto* shell = new AdaptiveShell;
+    shell->setModel(shellModelFor(m_graph.mail()->state().value()));
     connect(shell, &AdaptiveShell::navigate, this, &OstrelApp::navigate);
     connect(shell, &AdaptiveShell::themeModeRequested, this, [this](ThemeMode mode) { m_graph.themeMode().publish(mode); });
     connect(shell, &AdaptiveShell::helpRequested, this, &OstrelApp::openHelp);
@@ -77,6 +104,9 @@ void OstrelApp::rebuild()
     }
     m_shell = shell;
     navigate(m_location);
+    if (m_storageNotice) {
+        showStorageNotice(m_storageNotice->text());
+    }
 }
 
 void OstrelApp::applyThemeMode(ThemeMode mode)
@@ -86,21 +116,23 @@ void OstrelApp::applyThemeMode(ThemeMode mode)
         return;
     }
     // The old look fades out over the new one.
-    auto* before = new QLabel(this);
-    before->setPixmap(grab());
-    before->setGeometry(rect());
+    fadeFromSnapshot(this, kThemeFadeMs);
     applyTheme(*qApp, dark ? ostrelDarkTheme() : ostrelLightTheme());
     rebuild();
-    before->show();
-    before->raise();
-    auto* opacity = new QGraphicsOpacityEffect(before);
-    before->setGraphicsEffect(opacity);
-    auto* fade = new QPropertyAnimation(opacity, "opacity", before);
-    fade->setDuration(kThemeFadeMs);
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    connect(fade, &QPropertyAnimation::finished, before, &QObject::deleteLater);
-    fade->start();
+}
+
+void OstrelApp::showStorageNotice(const QString& notice)
+{
+    if (!m_storageNotice) {
+        m_storageNotice = new QLabel;
+        m_storageNotice->setWordWrap(true);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_storageNotice);
+    }
+    const auto& theme = currentTheme();
+    m_storageNotice->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px 16px;")
+                                       .arg(withOpacity(theme.error, 0.12).name(QColor::HexArgb), theme.text.name()));
+    m_storageNotice->setText(notice);
+    m_storageNotice->setVisible(!notice.isEmpty());
 }
 
 void OstrelApp::openHelp()

@@ -3,8 +3,11 @@
 #include "app/route_table.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/theme_mode.h"
+#include "features/mail/presentation/inbox_context.h"
 
 #include <QWidget>
+
+class QLabel;
 
 namespace ostrel {
 
@@ -29,12 +32,16 @@ private:
     // Rebuilds the shell and the page in the current theme.
     void rebuild();
     void openHelp();
+    InboxContext inboxContext();
+    // The lasting line above the window while mail is kept in memory only.
+    void showStorageNotice(const QString& notice);
 
     ObjectGraph& m_graph;
     bool m_systemIsDark;
     RouteTable m_routes;
     QString m_location;
     AdaptiveShell* m_shell = nullptr;
+    QLabel* m_storageNotice = nullptr;
 };
 
 } // namespace ostrel

@@ -43,6 +43,11 @@ QString greetingName(const std::optional<QString>& accountName, const QString& a
     return first;
 }
 
+QString narrowInboxTitle(const QStringList& accounts)
+{
+    return accounts.size() == 1 ? accounts.first() : QStringLiteral("All inboxes (%1)").arg(accounts.size());
+}
+
 QString inboxZeroLine(int screeningCount)
 {
     if (screeningCount == 0) {

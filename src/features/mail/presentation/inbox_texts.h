@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ QString partOfDay(int hour);
 // when nothing is left.
 QString greetingName(const std::optional<QString>& accountName, const QString& address);
 
+// The narrow inbox's title: the one account's address, else
+// "All inboxes (n)".
+QString narrowInboxTitle(const QStringList& accounts);
 // The empty inbox's line, naming the senders waiting in screening.
 QString inboxZeroLine(int screeningCount);
 

@@ -1,7 +1,7 @@
 #include "features/mail/presentation/list_panel_header.h"
 
-#include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/theme_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,7 @@ namespace ostrel {
 ListPanelHeader::ListPanelHeader(QWidget* parent)
     : QWidget(parent)
     , m_count(new QLabel)
-    , m_markAllRead(new QToolButton)
+    , m_markAllRead(flatIconButton(QStringLiteral("check"), QStringLiteral("Mark all read"), 16))
 {
     const auto& theme = currentTheme();
     auto* row = new QHBoxLayout(this);
@@ -25,11 +25,6 @@ ListPanelHeader::ListPanelHeader(QWidget* parent)
     m_count->setStyleSheet(QStringLiteral("color: %1;").arg(theme.muted.name()));
     row->addWidget(m_count, 0, Qt::AlignBaseline);
     row->addStretch();
-    m_markAllRead->setIcon(ostrelIcon(QStringLiteral("check"), theme.muted, 16));
-    m_markAllRead->setToolTip(QStringLiteral("Mark all read"));
-    m_markAllRead->setAccessibleName(QStringLiteral("Mark all read"));
-    m_markAllRead->setAutoRaise(true);
-    m_markAllRead->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_markAllRead);
     connect(m_markAllRead, &QToolButton::clicked, this, &ListPanelHeader::markAllReadRequested);
     setUnreadCount(0);

@@ -4,6 +4,7 @@
 #include "core/theme/ostrel_theme.h"
 
 #include <QDesktopServices>
+#include <QtMath>
 #include <QTextDocument>
 
 namespace ostrel {
@@ -42,6 +43,49 @@ void MailBodyView::setMailHtml(const QString& html)
 void MailBodyView::setMailText(const QString& text)
 {
     setPlainText(text);
+}
+
+void MailBodyView::showBody(const std::optional<StoredBody>& body, const std::optional<QString>& preview)
+{
+    if (body && body->html && !body->html->trimmed().isEmpty()) {
+        setMailHtml(*body->html);
+    } else if (body && body->plainText && !body->plainText->trimmed().isEmpty()) {
+        setMailText(*body->plainText);
+    } else if (preview && !preview->trimmed().isEmpty()) {
+        setMailText(*preview);
+    } else {
+        setMailText(QStringLiteral("This message has no readable text yet."));
+    }
+    fitHeight();
+}
+
+void MailBodyView::setFitsContent(bool fits)
+{
+    m_fitsContent = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitHeight();
+}
+
+QSize MailBodyView::sizeHint() const
+{
+    if (!m_fitsContent) {
+        return QTextBrowser::sizeHint();
+    }
+    return {QTextBrowser::sizeHint().width(), qCeil(document()->size().height()) + 4};
+}
+
+void MailBodyView::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    fitHeight();
+}
+
+void MailBodyView::fitHeight()
+{
+    if (m_fitsContent) {
+        document()->setTextWidth(viewport()->width());
+        setFixedHeight(qCeil(document()->size().height()) + 4);
+    }
 }
 
 QVariant MailBodyView::loadResource(int, const QUrl&)

@@ -35,6 +35,9 @@ constexpr qreal kHoverOpacity = 0.035;
 constexpr qreal kUnreadOutlineOpacity = 0.20;
 constexpr qreal kSelectionBarWidth = 2.5;
 constexpr qreal kSeparatorOpacity = 0.75;
+constexpr qreal kSwipeOpacity = 0.15;
+constexpr int kSwipeIconSize = 20;
+constexpr int kSwipeIconMargin = 20;
 
 const MessageListItem& itemFor(const QModelIndex& index)
 {
@@ -78,7 +81,14 @@ void MessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintLoadMore(*painter, option.rect, option.state.testFlag(QStyle::State_MouseOver));
         break;
     case MessageListItem::Kind::message:
-        paintMessage(*painter, option, item);
+        if (m_swipeOffset != 0 && item.thread.latest.key() == m_swipeKey) {
+            paintSwipeBackground(*painter, option.rect);
+            QStyleOptionViewItem moved = option;
+            moved.rect.translate(m_swipeOffset, 0);
+            paintMessage(*painter, moved, item);
+        } else {
+            paintMessage(*painter, option, item);
+        }
         break;
     }
     painter->restore();
@@ -90,6 +100,23 @@ void MessageRowDelegate::paintSeparator(QPainter& painter, const QRect& rect, co
     painter.setPen(withOpacity(currentTheme().muted, kSeparatorOpacity));
     painter.drawText(rect.adjusted(kRowInsetX + kDotX + 2, 8, -kPaddingRight, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      item.dayLabel.toUpper());
+}
+
+void MessageRowDelegate::paintSwipeBackground(QPainter& painter, const QRect& rect) const
+{
+    const auto& theme = currentTheme();
+    const bool archiving = m_swipeOffset > 0;
+    const QRectF row = QRectF(rect).adjusted(kRowInsetX, kRowInsetY, -kRowInsetX, -kRowInsetY);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(archiving ? theme.accent : theme.error, kSwipeOpacity));
+    painter.drawRoundedRect(row, kRowRadius, kRowRadius);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QColor iconColor = archiving ? theme.accent : theme.error;
+    const QPixmap icon = ostrelPixmap(archiving ? QStringLiteral("archive") : QStringLiteral("trash-2"), iconColor,
+                                      kSwipeIconSize, ratio);
+    const qreal top = row.center().y() - kSwipeIconSize / 2.0;
+    const qreal left = archiving ? row.left() + kSwipeIconMargin : row.right() - kSwipeIconMargin - kSwipeIconSize;
+    painter.drawPixmap(QPointF(left, top), icon);
 }
 
 void MessageRowDelegate::paintLoadMore(QPainter& painter, const QRect& rect, bool hovered) const

@@ -25,6 +25,14 @@ public:
     void setSelectedKey(const QString& key) { m_selectedKey = key; }
     // "Now" for the dates of the rows.
     void setNow(const QDateTime& now) { m_now = now; }
+    // The row of `key` is being swiped `offset` pixels sideways (positive:
+    // towards the end, which archives; negative: towards the start, which
+    // deletes). An empty key: no swipe.
+    void setSwipe(const QString& key, int offset)
+    {
+        m_swipeKey = key;
+        m_swipeOffset = offset;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -33,10 +41,14 @@ private:
     void paintSeparator(QPainter& painter, const QRect& rect, const MessageListItem& item) const;
     void paintMessage(QPainter& painter, const QStyleOptionViewItem& option, const MessageListItem& item) const;
     void paintLoadMore(QPainter& painter, const QRect& rect, bool hovered) const;
+    // What shows behind a swiped row: archive at the start, trash at the end.
+    void paintSwipeBackground(QPainter& painter, const QRect& rect) const;
 
     bool m_desktop = true;
     QString m_selectedKey;
     QDateTime m_now;
+    QString m_swipeKey;
+    int m_swipeOffset = 0;
 };
 
 } // namespace ostrel

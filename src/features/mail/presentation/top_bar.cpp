@@ -6,6 +6,7 @@
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
+#include "core/theme/theme_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,11 +154,7 @@ QWidget* TopBar::makeSearchField()
     hintRow->addStretch();
     hintRow->addWidget(new KeyCap(QStringLiteral("Ctrl")));
     hintRow->addWidget(new KeyCap(QStringLiteral("K")));
-    auto* clear = new QToolButton;
-    clear->setIcon(ostrelIcon(QStringLiteral("x"), theme.muted, 14));
-    clear->setAutoRaise(true);
-    clear->setToolTip(QStringLiteral("Clear search"));
-    clear->setCursor(Qt::PointingHandCursor);
+    auto* clear = flatIconButton(QStringLiteral("x"), QStringLiteral("Clear search"), 14);
     auto* clearHolder = new QWidget;
     auto* clearRow = new QHBoxLayout(clearHolder);
     clearRow->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/theme_widgets.h"
 #include "features/shell/presentation/navigation_item.h"
 #include "features/shell/presentation/shell_destinations.h"
 
@@ -51,26 +52,6 @@ QPixmap roundedMark(qreal devicePixelRatio)
     return mark;
 }
 
-QToolButton* iconButton(const QString& icon, const QString& tooltip, int size)
-{
-    auto* button = new QToolButton;
-    button->setIcon(ostrelIcon(icon, currentTheme().muted, size));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(currentTheme().line.name()));
-    return line;
-}
-
 } // namespace
 
 Sidebar::Sidebar(QWidget* parent)
@@ -94,7 +75,7 @@ Sidebar::Sidebar(QWidget* parent)
     layout->addStretch();
     layout->addWidget(makeThemeButtons());
     layout->addSpacing(8);
-    layout->addWidget(divider());
+    layout->addWidget(dividerLine());
     layout->addSpacing(12);
     layout->addWidget(makeAccountRow());
     layout->addSpacing(4);
@@ -135,8 +116,8 @@ QWidget* Sidebar::makeThemeButtons()
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    auto* light = iconButton(QStringLiteral("sun"), QStringLiteral("Light theme"), 16);
-    auto* dark = iconButton(QStringLiteral("moon"), QStringLiteral("Dark theme"), 16);
+    auto* light = flatIconButton(QStringLiteral("sun"), QStringLiteral("Light theme"), 16);
+    auto* dark = flatIconButton(QStringLiteral("moon"), QStringLiteral("Dark theme"), 16);
     connect(light, &QToolButton::clicked, this, [this] { Q_EMIT themeModeRequested(ThemeMode::light); });
     connect(dark, &QToolButton::clicked, this, [this] { Q_EMIT themeModeRequested(ThemeMode::dark); });
     row->addWidget(light);
@@ -164,7 +145,7 @@ QWidget* Sidebar::makeAccountRow()
     text->addWidget(m_accountName);
     text->addWidget(m_accountAddress);
     row->addLayout(text, 1);
-    m_accountMenuButton = iconButton(QStringLiteral("ellipsis"), QStringLiteral("Account menu"), 16);
+    m_accountMenuButton = flatIconButton(QStringLiteral("ellipsis"), QStringLiteral("Account menu"), 16);
     connect(m_accountMenuButton, &QToolButton::clicked, this, &Sidebar::showAccountMenu);
     row->addWidget(m_accountMenuButton);
     m_accountRow->hide();

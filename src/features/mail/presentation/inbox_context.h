@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/async/clock.h"
+#include "core/async/observable_value.h"
+#include "features/composer/domain/reply_seed.h"
+#include "features/mail/domain/stored_message.h"
+#include "features/mail/presentation/mail_controller.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel {
+
+using MessageSelection = ObservableValue<std::optional<StoredMessage>>;
+
+// What the inbox, the reading pane and the reader page share: the mail
+// controller, the window-wide selection and search text (both outlive the
+// screens), and the ways out to other screens.
+struct InboxContext {
+    std::shared_ptr<MailController> mail;
+    std::shared_ptr<MessageSelection> selection;
+    std::shared_ptr<ObservableValue<QString>> searchQuery;
+    std::shared_ptr<const Clock> clock;
+    // Which OAuth providers this build can sign in to.
+    bool gmailAvailable = false;
+    bool microsoftAvailable = false;
+    std::function<void(const QString& path)> navigate;
+    // Opens the compose window, empty or from a reply seed; absent while
+    // this build has no composer, and then nothing offers to answer.
+    std::function<void(std::optional<ReplySeed> seed)> openComposer;
+
+    bool canCompose() const { return static_cast<bool>(openComposer); }
+};
+
+} // namespace ostrel

@@ -1,0 +1,135 @@
+#include "features/mail/presentation/inbox_screen.h"
+
+#include "core/theme/message_bar.h"
+#include "core/theme/ostrel_theme.h"
+#include "features/mail/presentation/connect_prompt.h"
+#include "features/mail/presentation/desktop_inbox.h"
+#include "features/mail/presentation/inbox_texts.h"
+#include "features/mail/presentation/narrow_inbox.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+// "Inbox" above the connect prompt.
+QWidget* connectPage(ConnectPrompt* prompt)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 18, 24, 24);
+    auto* title = new QLabel(QStringLiteral("Inbox"));
+    title->setFont(OstrelTheme::font(17, QFont::DemiBold, -0.2));
+    layout->addWidget(title);
+    layout->addWidget(prompt, 1);
+    return page;
+}
+
+} // namespace
+
+InboxScreen::InboxScreen(InboxContext context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto& state = m_context.mail->state();
+    m_newArrivals = state.value().newArrivals;
+    state.watch(this, [this](const MailState& next) { follow(next); });
+    follow(state.value());
+}
+
+InboxScreen::~InboxScreen()
+{
+    m_scope.dispose();
+}
+
+ConnectPrompt* InboxScreen::connectPrompt() const
+{
+    return m_form == Form::connect ? m_current->findChild<ConnectPrompt*>() : nullptr;
+}
+
+DesktopInbox* InboxScreen::desktopInbox() const
+{
+    return m_form == Form::desktop ? static_cast<DesktopInbox*>(m_current) : nullptr;
+}
+
+NarrowInbox* InboxScreen::narrowInbox() const
+{
+    return m_form == Form::narrow ? static_cast<NarrowInbox*>(m_current) : nullptr;
+}
+
+InboxScreen::Form InboxScreen::formFor(const MailState& state, int width) const
+{
+    if (!state.connected()) {
+        return Form::connect;
+    }
+    return width >= kDesktopBreakpoint ? Form::desktop : Form::narrow;
+}
+
+void InboxScreen::follow(const MailState& state)
+{
+    m_scope.start(m_context.mail->ensureRestored());
+    showForm(formFor(state, width()));
+    if (auto* prompt = connectPrompt()) {
+        prompt->setState(state.syncing, state.error);
+    } else if (auto* desktop = desktopInbox()) {
+        desktop->showState(state);
+    } else if (auto* narrow = narrowInbox()) {
+        narrow->showState(state);
+    }
+    noticeArrivals(state.newArrivals);
+}
+
+void InboxScreen::showForm(Form form)
+{
+    if (form == m_form) {
+        return;
+    }
+    QWidget* next = nullptr;
+    switch (form) {
+    case Form::none:
+        return;
+    case Form::connect: {
+        auto* prompt = new ConnectPrompt(m_context.gmailAvailable, m_context.microsoftAvailable);
+        connect(prompt, &ConnectPrompt::connectImap, this,
+                [this](const ImapConfig& config) { m_scope.start(m_context.mail->connectImap(config)); });
+        next = connectPage(prompt);
+        break;
+    }
+    case Form::desktop:
+        next = new DesktopInbox(m_context);
+        break;
+    case Form::narrow:
+        next = new NarrowInbox(m_context);
+        break;
+    }
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+    }
+    m_form = form;
+    m_current = next;
+    layout()->addWidget(next);
+}
+
+void InboxScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const auto& state = m_context.mail->state().value();
+    if (formFor(state, width()) != m_form) {
+        follow(state);
+    }
+}
+
+void InboxScreen::noticeArrivals(int newArrivals)
+{
+    const int previous = std::exchange(m_newArrivals, newArrivals);
+    if (const auto notice = newArrivalNotice(previous, newArrivals)) {
+        showMessageBar(window(), *notice);
+    }
+}
+
+} // namespace ostrel

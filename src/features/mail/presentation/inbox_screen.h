@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/async/task_scope.h"
+#include "features/mail/presentation/inbox_context.h"
+#include "features/mail/presentation/mail_state.h"
+
+#include <QWidget>
+
+namespace ostrel {
+
+class ConnectPrompt;
+class DesktopInbox;
+class NarrowInbox;
+
+// The page of "/inbox". Without an account it offers to connect one; with
+// accounts it is the desktop inbox from 720 pixels of width, the narrow one
+// below. It follows the mail state and says when new mail arrived.
+class InboxScreen : public QWidget {
+public:
+    static constexpr int kDesktopBreakpoint = 720;
+
+    explicit InboxScreen(InboxContext context, QWidget* parent = nullptr);
+    ~InboxScreen() override;
+
+    ConnectPrompt* connectPrompt() const;
+    DesktopInbox* desktopInbox() const;
+    NarrowInbox* narrowInbox() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Form { none, connect, desktop, narrow };
+
+    void follow(const MailState& state);
+    void showForm(Form form);
+    Form formFor(const MailState& state, int width) const;
+    void noticeArrivals(int newArrivals);
+
+    InboxContext m_context;
+    Form m_form = Form::none;
+    QWidget* m_current = nullptr;
+    int m_newArrivals = 0;
+    TaskScope m_scope;
+};
+
+} // namespace ostrel

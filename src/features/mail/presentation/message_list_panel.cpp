@@ -1,0 +1,197 @@
+#include "features/mail/presentation/message_list_panel.h"
+
+#include "core/theme/ostrel_menu.h"
+#include "core/theme/ostrel_theme.h"
+#include "core/theme/progress_ring.h"
+#include "features/mail/domain/thread_grouping.h"
+#include "features/mail/presentation/inbox_texts.h"
+#include "features/mail/presentation/message_list_model.h"
+#include "features/mail/presentation/message_list_view.h"
+#include "features/mail/presentation/message_row_delegate.h"
+#include "features/mail/presentation/row_menu.h"
+#include "features/mail/presentation/snooze_dialog.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+QWidget* centred(QWidget* child)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+MessageListPanel::MessageListPanel(InboxContext context, bool desktop, QWidget* parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+    , m_desktop(desktop)
+    , m_stack(new QStackedWidget)
+    , m_view(new MessageListView(desktop))
+    , m_line(new QLabel)
+    , m_answers(m_context)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_line->setWordWrap(true);
+    m_line->setAlignment(Qt::AlignCenter);
+    m_line->setFont(OstrelTheme::font(13.5));
+    m_line->setStyleSheet(QStringLiteral("color: %1; padding: 0 24px;").arg(currentTheme().muted.name()));
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(centred(new ProgressRing(22)));
+    m_stack->addWidget(centred(m_line));
+
+    connect(m_view, &MessageListView::rowClicked, this, &MessageListPanel::tap);
+    connect(m_view, &MessageListView::loadMoreClicked, this, [this] { m_scope.start(m_context.mail->loadMore()); });
+    connect(m_view, &MessageListView::swiped, this, &MessageListPanel::swipe);
+    connect(m_view, &MessageListView::menuRequested, this,
+            [this](const StoredMessage& message, QPoint at) { m_scope.start(showMenu(message, at)); });
+    m_context.selection->watch(this, [this](const auto& selection) { showSelection(selection); });
+    showSelection(m_context.selection->value());
+}
+
+MessageListPanel::~MessageListPanel()
+{
+    m_scope.dispose();
+}
+
+void MessageListPanel::show(const MailState& state, const QString& searchQuery)
+{
+    const QDateTime now = m_context.clock->now();
+    m_view->rowDelegate()->setNow(now);
+    const QString query = searchQuery.trimmed();
+    if (!query.isEmpty()) {
+        // Every change of the state searches again; only the latest search shows.
+        m_shownQuery = query;
+        setContent(Content::searching);
+        m_scope.start(search(query, ++m_searchGeneration));
+        return;
+    }
+    ++m_searchGeneration;
+    const auto threads = groupIntoThreads(state.inbox());
+    if (!threads.isEmpty() || state.syncing) {
+        m_view->listModel()->showConversations(threads, now, state.hasMore);
+        setContent(Content::list);
+    } else {
+        m_line->setText(inboxZeroLine(static_cast<int>(state.screening().size())));
+        setContent(Content::inboxZero);
+    }
+}
+
+QCoro::Task<void> MessageListPanel::search(QString query, int generation)
+{
+    const auto results = co_await m_scope.within(m_context.mail->search(query));
+    if (generation != m_searchGeneration) {
+        co_return;
+    }
+    if (results.isEmpty()) {
+        m_line->setText(QStringLiteral("Nothing matches \"%1\".").arg(query));
+        setContent(Content::nothingMatches);
+        co_return;
+    }
+    m_view->listModel()->showSearchResults(results);
+    setContent(Content::list);
+}
+
+void MessageListPanel::setContent(Content content)
+{
+    m_content = content;
+    switch (content) {
+    case Content::list:
+        m_stack->setCurrentIndex(0);
+        break;
+    case Content::searching:
+        m_stack->setCurrentIndex(1);
+        break;
+    case Content::nothingMatches:
+    case Content::inboxZero:
+        m_stack->setCurrentIndex(2);
+        break;
+    }
+}
+
+void MessageListPanel::showSelection(const std::optional<StoredMessage>& selection)
+{
+    m_view->rowDelegate()->setSelectedKey(selection ? selection->key() : QString());
+    m_view->viewport()->update();
+}
+
+void MessageListPanel::tap(const StoredMessage& message)
+{
+    if (m_desktop) {
+        m_context.selection->publish(message);
+    } else {
+        Q_EMIT openRequested(message);
+    }
+}
+
+void MessageListPanel::swipe(const StoredMessage& message, bool towardsEnd)
+{
+    const auto& selection = m_context.selection->value();
+    if (selection && selection->key() == message.key()) {
+        m_context.selection->publish(std::nullopt);
+    }
+    m_scope.start(towardsEnd ? m_context.mail->archive(message) : m_context.mail->deleteMessage(message));
+}
+
+bool MessageListPanel::isShown(const StoredMessage& message) const
+{
+    return m_content == Content::list && m_view->listModel()->rowOf(message.key()) >= 0;
+}
+
+void MessageListPanel::answer(const StoredMessage& message, DraftKind kind)
+{
+    m_answers.answer(message, kind);
+}
+
+QCoro::Task<void> MessageListPanel::showMenu(StoredMessage message, QPoint globalPosition)
+{
+    const bool wasRead = message.isRead;
+    auto entries = rowMenuEntries(message, m_context.canCompose());
+    const auto choice = co_await m_scope.within(showOstrelContextMenu(this, globalPosition, std::move(entries)));
+    if (!choice || !isShown(message)) {
+        co_return;
+    }
+    auto& mail = *m_context.mail;
+    if (*choice == QLatin1String("open")) {
+        tap(message);
+    } else if (*choice == QLatin1String("reply")) {
+        answer(message, DraftKind::reply);
+    } else if (*choice == QLatin1String("replyAll")) {
+        answer(message, DraftKind::replyAll);
+    } else if (*choice == QLatin1String("forward")) {
+        answer(message, DraftKind::forward);
+    } else if (*choice == QLatin1String("star")) {
+        m_scope.start(mail.toggleStar(message));
+    } else if (*choice == QLatin1String("read")) {
+        m_scope.start(mail.setRead(message, !wasRead));
+    } else if (*choice == QLatin1String("archive")) {
+        m_scope.start(mail.archive(message));
+    } else if (*choice == QLatin1String("delete")) {
+        m_scope.start(mail.deleteMessage(message));
+    } else if (*choice == QLatin1String("spam")) {
+        m_scope.start(mail.reportSpam(message));
+    } else if (*choice == QLatin1String("snooze")) {
+        co_await snooze(message);
+    }
+}
+
+QCoro::Task<void> MessageListPanel::snooze(StoredMessage message)
+{
+    const auto until = co_await m_scope.within(pickSnoozeTime(window(), m_context.clock->now()));
+    if (until && isShown(message)) {
+        m_scope.start(m_context.mail->snooze(message, *until));
+    }
+}
+
+} // namespace ostrel
