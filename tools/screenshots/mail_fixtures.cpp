@@ -5,18 +5,12 @@
 #include "features/mail/presentation/message_row_delegate.h"
 
 #include "features/mail/presentation/connect_prompt.h"
-#include "features/mail/presentation/greeting.h"
 #include "features/mail/presentation/imap_dialog.h"
-#include "features/mail/presentation/list_panel_header.h"
 #include "features/mail/presentation/snooze_dialog.h"
-#include "features/mail/presentation/top_bar.h"
-#include "features/shell/presentation/account_identity.h"
-#include "features/shell/presentation/adaptive_shell.h"
 
 #include "core/theme/ostrel_theme.h"
 
 #include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QVBoxLayout>
@@ -108,45 +102,6 @@ QWidget* makeMessageListFixture()
     layout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(messageList());
     return panel;
-}
-
-QWidget* makeDesktopInboxFixture()
-{
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* topBar = new TopBar;
-    topBar->setState(false, 2, QStringLiteral("ann@example.com"), QStringLiteral("Ann Lee"));
-    column->addWidget(topBar);
-    auto* rule = new QWidget;
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(currentTheme().line.name()));
-    column->addWidget(rule);
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    auto* listPanel = new QWidget;
-    listPanel->setFixedWidth(384);
-    auto* listColumn = new QVBoxLayout(listPanel);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    auto* header = new ListPanelHeader;
-    header->setUnreadCount(2);
-    listColumn->addWidget(header);
-    listColumn->addWidget(messageList());
-    body->addWidget(listPanel);
-    auto* divider = new QWidget;
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(currentTheme().line.name()));
-    body->addWidget(divider);
-    auto* greeting = new Greeting;
-    greeting->setState(QStringLiteral("Ann"), 9, 2, 1, 3);
-    body->addWidget(greeting, 1);
-    column->addLayout(body, 1);
-
-    auto* shell = new AdaptiveShell;
-    shell->setPage(page, QStringLiteral("/inbox"));
-    shell->setModel({2, 3, accountIdentity(AccountIdentity{QStringLiteral("ann@example.com"), QStringLiteral("Ann Lee")}, {})});
-    return shell;
 }
 
 QWidget* makeConnectPromptFixture()

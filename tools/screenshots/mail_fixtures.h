@@ -13,9 +13,6 @@ QList<StoredMessage> fixtureInbox(const QDateTime& now);
 // The inbox list panel alone, with one row selected.
 QWidget* makeMessageListFixture();
 
-// The desktop inbox in the shell: top bar, list panel and the greeting.
-QWidget* makeDesktopInboxFixture();
-
 // The inbox before any mailbox is connected, with a connection error.
 QWidget* makeConnectPromptFixture();
 

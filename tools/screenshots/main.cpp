@@ -2,6 +2,7 @@
 // so that they can be looked at without running the app:
 //   ostrel-screenshots DIR
 #include "core/theme/ostrel_theme.h"
+#include "inbox_fixtures.h"
 #include "mail_fixtures.h"
 #include "shell_fixtures.h"
 #include "theme_gallery.h"
@@ -62,7 +63,17 @@ int main(int argc, char** argv)
         {QStringLiteral("theme-gallery"), QSize(760, 520), [] { return ostrel::makeThemeGallery(); }},
         {QStringLiteral("context-menu"), QSize(520, 380), [] { return ostrel::makeContextMenuDemo(); }},
         {QStringLiteral("message-list"), QSize(384, 640), [] { return ostrel::makeMessageListFixture(); }},
-        {QStringLiteral("inbox-desktop"), QSize(1400, 860), [] { return ostrel::makeDesktopInboxFixture(); }},
+        {QStringLiteral("inbox-desktop"), QSize(1400, 860), [] { return ostrel::makeInboxFixture(); }},
+        {QStringLiteral("inbox-reading"), QSize(1400, 860),
+         [] { return ostrel::makeInboxFixture(QStringLiteral("3")); }},
+        {QStringLiteral("inbox-conversation"), QSize(1400, 860),
+         [] { return ostrel::makeInboxFixture(QStringLiteral("1")); }},
+        {QStringLiteral("inbox-html"), QSize(1100, 760), [] { return ostrel::makeInboxFixture(QStringLiteral("6")); }},
+        {QStringLiteral("inbox-search"), QSize(1100, 760),
+         [] { return ostrel::makeInboxFixture({}, QStringLiteral("zebra")); }},
+        {QStringLiteral("inbox-narrow"), QSize(420, 760), [] { return ostrel::makeNarrowInboxFixture(); }},
+        {QStringLiteral("reader-narrow"), QSize(420, 760),
+         [] { return ostrel::makeNarrowInboxFixture(QStringLiteral("3")); }},
         {QStringLiteral("connect-prompt"), QSize(900, 640), [] { return ostrel::makeConnectPromptFixture(); }},
         {QStringLiteral("imap-dialog"), QSize(), [] { return ostrel::makeImapDialogFixture(); }},
         {QStringLiteral("snooze-dialog"), QSize(), [] { return ostrel::makeSnoozeDialogFixture(); }},

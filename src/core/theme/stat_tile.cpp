@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kRadius = 12;
 constexpr int kHeight = 70;
-constexpr int kPadding = 10;
+constexpr int kPaddingX = 8;
+constexpr int kPaddingY = 10;
+constexpr int kIconGap = 4;
 constexpr int kIconSize = 13;
 
 } // namespace
@@ -42,11 +44,11 @@ void StatTile::paintEvent(QPaintEvent*)
     const auto& theme = currentTheme();
     QPainter painter(this);
     paintFrame(painter);
-    const QRect inner = frameRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect inner = frameRect().adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
     painter.drawPixmap(inner.left(), inner.top() + 1, ostrelPixmap(m_icon, m_accent, kIconSize, devicePixelRatioF()));
     painter.setFont(OstrelTheme::font(11));
     painter.setPen(theme.muted);
-    const QRect label(inner.left() + kIconSize + 5, inner.top(), inner.width() - kIconSize - 5, 16);
+    const QRect label(inner.left() + kIconSize + kIconGap, inner.top(), inner.width() - kIconSize - kIconGap, 16);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(m_label, Qt::ElideRight, label.width()));
     painter.setFont(OstrelTheme::font(22, QFont::Bold));

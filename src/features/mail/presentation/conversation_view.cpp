@@ -90,7 +90,11 @@ QWidget* ConversationView::conversationOf(const QList<StoredMessage>& messages)
     }
     sections->addStretch();
     auto* scroll = new QScrollArea;
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    // setWidget() turns the background on; the sections sit on the page.
+    list->setAutoFillBackground(false);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -71,6 +71,24 @@ InboxScreen::Form InboxScreen::formFor(const MailState& state, int width) const
 
 void InboxScreen::follow(const MailState& state)
 {
+    // Building a form can publish a newer state (a store that answers at
+    // once); that one is shown when the current build is done.
+    if (m_following) {
+        m_pending = state;
+        return;
+    }
+    m_following = true;
+    std::optional<MailState> next = state;
+    while (next) {
+        const MailState current = *std::exchange(next, std::nullopt);
+        show(current);
+        next = std::exchange(m_pending, std::nullopt);
+    }
+    m_following = false;
+}
+
+void InboxScreen::show(const MailState& state)
+{
     m_scope.start(m_context.mail->ensureRestored());
     showForm(formFor(state, width()));
     if (auto* prompt = connectPrompt()) {

@@ -33,6 +33,7 @@ private:
     enum class Form { none, connect, desktop, narrow };
 
     void follow(const MailState& state);
+    void show(const MailState& state);
     void showForm(Form form);
     Form formFor(const MailState& state, int width) const;
     void noticeArrivals(int newArrivals);
@@ -41,6 +42,8 @@ private:
     Form m_form = Form::none;
     QWidget* m_current = nullptr;
     int m_newArrivals = 0;
+    bool m_following = false;
+    std::optional<MailState> m_pending;
     TaskScope m_scope;
 };
 

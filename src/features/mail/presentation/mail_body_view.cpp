@@ -28,6 +28,9 @@ MailBodyView::MailBodyView(QWidget* parent)
     const auto style = readingBodyStyle(currentTheme());
     setFont(style.font);
     setFrameShape(QFrame::NoFrame);
+    // Reading text sits on the page, not in a field.
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0; }"));
+    viewport()->setAutoFillBackground(false);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -71,7 +74,8 @@ QSize MailBodyView::sizeHint() const
     if (!m_fitsContent) {
         return QTextBrowser::sizeHint();
     }
-    return {QTextBrowser::sizeHint().width(), qCeil(document()->size().height()) + 4};
+    const QMargins margins = contentsMargins();
+    return {QTextBrowser::sizeHint().width(), qCeil(document()->size().height()) + margins.top() + margins.bottom()};
 }
 
 void MailBodyView::resizeEvent(QResizeEvent* event)
@@ -84,7 +88,8 @@ void MailBodyView::fitHeight()
 {
     if (m_fitsContent) {
         document()->setTextWidth(viewport()->width());
-        setFixedHeight(qCeil(document()->size().height()) + 4);
+        const QMargins margins = contentsMargins();
+        setFixedHeight(qCeil(document()->size().height()) + margins.top() + margins.bottom());
     }
 }
 

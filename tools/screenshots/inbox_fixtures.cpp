@@ -1,0 +1,134 @@
+#include "inbox_fixtures.h"
+
+#include "mail_fixtures.h"
+
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/presentation/inbox_screen.h"
+#include "features/mail/presentation/message_list_panel.h"
+#include "features/mail/presentation/narrow_inbox.h"
+#include "features/mail/presentation/message_store_source.h"
+#include "features/shell/presentation/account_identity.h"
+#include "features/shell/presentation/adaptive_shell.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+
+#include <stdexcept>
+
+namespace ostrel {
+
+namespace {
+
+const QString kAccount = QStringLiteral("ann@example.com");
+
+// The screenshots never reach a server.
+class NoServers final : public MailConnections {
+public:
+    std::unique_ptr<MailProvider> providerFor(const QString&, const QString&) override
+    {
+        throw std::runtime_error("the screenshots reach no server");
+    }
+    QCoro::Task<ConnectedAccount> connectImap(ImapConfig) override
+    {
+        throw std::runtime_error("the screenshots reach no server");
+    }
+};
+
+const QString kNewsletterHtml = QStringLiteral(
+    "<h2>This week in small tools</h2><img src=\"https://tracker.example/pixel.gif\" width=1 height=1>"
+    "<p>Three editors that start in under 50 ms, a terminal that renders ligatures, and a note on "
+    "<a href=\"https://weeklybyte.example/keyboard\">keyboard-first design</a>.</p>"
+    "<img src=\"https://cdn.example/banner.jpg\"><p>Thanks for reading, and see you next Friday.</p>");
+
+QCoro::Task<void> seed(std::shared_ptr<MessageStore> store)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    co_await store->registerAccount(kAccount, QStringLiteral("imap_smtp"));
+    auto inbox = fixtureInbox(now);
+    StoredMessage stranger = inbox.last();
+    stranger.remoteId = QStringLiteral("s1");
+    stranger.threadId = QStringLiteral("s1");
+    stranger.fromAddress = QStringLiteral("winner@lucky-prize.example");
+    stranger.fromDisplay = QStringLiteral("Prize Department");
+    stranger.subject = QStringLiteral("You have been selected for a reward");
+    stranger.screeningState = QStringLiteral("pending");
+    inbox.append(stranger);
+    for (const auto& message : inbox) {
+        co_await store->upsertMessage(message);
+        co_await store->saveBody(kAccount, message.remoteId,
+                                 message.preview.value_or(QString()) + QStringLiteral("\n\nBest,\n")
+                                     + message.fromDisplay.value_or(message.fromAddress),
+                                 std::nullopt);
+    }
+    co_await store->saveBody(kAccount, QStringLiteral("6"), std::nullopt, kNewsletterHtml);
+    const QList<MailAttachment> invoice = {
+        {QStringLiteral("2"), QStringLiteral("INV-20931.pdf"), QStringLiteral("application/pdf"), 48213},
+        {QStringLiteral("3"), QStringLiteral("usage-december.csv"), QStringLiteral("text/csv"), 3400000},
+    };
+    co_await store->saveAttachments(kAccount, QStringLiteral("3"), invoice);
+}
+
+InboxContext fixtureContext()
+{
+    auto store = std::make_shared<InMemoryMessageStore>();
+    QCoro::waitFor(seed(store));
+    MailController::Dependencies dependencies{
+        .store = fixedMessageStore(store),
+        .connections = std::make_shared<NoServers>(),
+        .notifications = nullptr,
+        .attachmentsBase = QDir::tempPath(),
+    };
+    return InboxContext{
+        .mail = std::make_shared<MailController>(std::move(dependencies)),
+        .selection = std::make_shared<MessageSelection>(),
+        .searchQuery = std::make_shared<ObservableValue<QString>>(),
+        .clock = std::make_shared<SystemClock>(),
+        .gmailAvailable = false,
+        .microsoftAvailable = false,
+        .navigate = [](const QString&) {},
+        .openComposer = [](std::optional<ReplySeed>) {},
+    };
+}
+
+std::optional<StoredMessage> fixtureMessage(const QString& id)
+{
+    for (const auto& message : fixtureInbox(QDateTime::currentDateTime())) {
+        if (message.remoteId == id) {
+            return message;
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget* inShell(QWidget* page)
+{
+    auto* shell = new AdaptiveShell;
+    shell->setPage(page, QStringLiteral("/inbox"));
+    shell->setModel({3, 1, accountIdentity(std::nullopt, {kAccount})});
+    return shell;
+}
+
+} // namespace
+
+QWidget* makeInboxFixture(const QString& selectedId, const QString& searchQuery)
+{
+    auto context = fixtureContext();
+    if (!selectedId.isEmpty()) {
+        context.selection->publish(fixtureMessage(selectedId));
+    }
+    context.searchQuery->publish(searchQuery);
+    return inShell(new InboxScreen(context));
+}
+
+QWidget* makeNarrowInboxFixture(const QString& openedId)
+{
+    auto context = fixtureContext();
+    auto* screen = new InboxScreen(context);
+    screen->resize(400, 700);
+    if (auto* narrow = screen->narrowInbox(); narrow && !openedId.isEmpty()) {
+        Q_EMIT narrow->list()->openRequested(*fixtureMessage(openedId));
+    }
+    return inShell(screen);
+}
+
+} // namespace ostrel
