@@ -14,6 +14,9 @@ namespace ostrel {
 
 namespace {
 
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 400;
+
 // "Inbox" above the connect prompt.
 QWidget* connectPage(ConnectPrompt* prompt)
 {
@@ -35,6 +38,7 @@ InboxScreen::InboxScreen(InboxContext context, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     const auto& state = m_context.mail->state();
     m_newArrivals = state.value().newArrivals;
     state.watch(this, [this](const MailState& next) { follow(next); });
@@ -44,6 +48,11 @@ InboxScreen::InboxScreen(InboxContext context, QWidget* parent)
 InboxScreen::~InboxScreen()
 {
     m_scope.dispose();
+}
+
+QSize InboxScreen::minimumSizeHint() const
+{
+    return {kMinimumWidth, kMinimumHeight};
 }
 
 ConnectPrompt* InboxScreen::connectPrompt() const
@@ -81,13 +90,13 @@ void InboxScreen::follow(const MailState& state)
     std::optional<MailState> next = state;
     while (next) {
         const MailState current = *std::exchange(next, std::nullopt);
-        show(current);
+        showState(current);
         next = std::exchange(m_pending, std::nullopt);
     }
     m_following = false;
 }
 
-void InboxScreen::show(const MailState& state)
+void InboxScreen::showState(const MailState& state)
 {
     m_scope.start(m_context.mail->ensureRestored());
     showForm(formFor(state, width()));

@@ -22,6 +22,10 @@ public:
     explicit InboxScreen(InboxContext context, QWidget* parent = nullptr);
     ~InboxScreen() override;
 
+    // Small: the form chosen for the width decides what fits, so the
+    // desktop form's needs never keep the window from narrowing.
+    QSize minimumSizeHint() const override;
+
     ConnectPrompt* connectPrompt() const;
     DesktopInbox* desktopInbox() const;
     NarrowInbox* narrowInbox() const;
@@ -33,7 +37,7 @@ private:
     enum class Form { none, connect, desktop, narrow };
 
     void follow(const MailState& state);
-    void show(const MailState& state);
+    void showState(const MailState& state);
     void showForm(Form form);
     Form formFor(const MailState& state, int width) const;
     void noticeArrivals(int newArrivals);

@@ -16,6 +16,7 @@ class MailBodyView;
 // the date, the body (fetched once, which marks the message read) and the
 // attachments.
 class ReaderContent : public QWidget {
+    Q_OBJECT
 public:
     ReaderContent(InboxContext context, StoredMessage message, const ReaderActions& actions,
                   QWidget* parent = nullptr);

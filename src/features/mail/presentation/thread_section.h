@@ -17,6 +17,7 @@ class MailBodyView;
 // while open, its attachments and body. The body is fetched (and the
 // message marked read) the first time the section is open.
 class ThreadSection : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kBodyIndent = 40;
     static constexpr int kMaxBodyWidth = 660;
