@@ -2,6 +2,10 @@
 """Writes a realistic demo mailbox into a user's Maildir of the test Dovecot.
 
   seed_mailbox.py MAILDIR USER COUNT SEED
+  seed_mailbox.py --known-senders
+
+The second form prints the addresses of the people and services the mail
+comes from (everyone but the strangers), one per line.
 
 MAILDIR is the user's INBOX (the folder that holds cur/, new/ and tmp/);
 files are owned like the folder, and each one's time is its Date, which
@@ -161,9 +165,15 @@ def write_maildir(root, messages):
         os.makedirs(os.path.join(root, folder), exist_ok=True)
     for path in [root] + [os.path.join(root, f) for f in ("cur", "new", "tmp")]:
         os.chown(path, owner.st_uid, owner.st_gid)
+    read_before = datetime.now(timezone.utc) - timedelta(days=2)
     for number, message in enumerate(messages):
-        stamp = int(message["Date"].datetime.timestamp())
-        path = os.path.join(root, "new", f"{stamp}.demo{number}.ostrel")
+        when = message["Date"].datetime
+        stamp = int(when.timestamp())
+        # Mail of the last two days is new; older mail has been read.
+        if when < read_before:
+            path = os.path.join(root, "cur", f"{stamp}.demo{number}.ostrel:2,S")
+        else:
+            path = os.path.join(root, "new", f"{stamp}.demo{number}.ostrel")
         with open(path, "wb") as file:
             file.write(message.as_bytes())
         os.chown(path, owner.st_uid, owner.st_gid)
@@ -171,6 +181,10 @@ def write_maildir(root, messages):
 
 
 def main(argv):
+    if argv[1:] == ["--known-senders"]:
+        for _, address in PEOPLE + SERVICES + NEWSLETTERS:
+            print(address)
+        return 0
     if len(argv) != 5:
         print("usage: seed_mailbox.py MAILDIR USER COUNT SEED", file=sys.stderr)
         return 2

@@ -105,7 +105,7 @@ void OstrelApp::rebuild()
     m_shell = shell;
     navigate(m_location);
     if (m_storageNotice) {
-        showStorageNotice(m_storageNotice->text());
+        showStorageNotice(m_graph.storageNotice().value());
     }
 }
 
@@ -131,7 +131,7 @@ void OstrelApp::showStorageNotice(const QString& notice)
     const auto& theme = currentTheme();
     m_storageNotice->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px 16px;")
                                        .arg(withOpacity(theme.error, 0.12).name(QColor::HexArgb), theme.text.name()));
-    m_storageNotice->setText(notice);
+    m_storageNotice->setText(QStringLiteral("Mail is kept in memory only and is gone when Ostrel closes: %1.").arg(notice));
     m_storageNotice->setVisible(!notice.isEmpty());
 }
 
