@@ -9,6 +9,7 @@
 // before timing (for example "PRAGMA cache_size = -2000" or "DROP INDEX …"),
 // to compare settings.
 
+#include "bench_database.h"
 #include "core/db/app_database.h"
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/data/store/database_message_store.h"
@@ -28,7 +29,7 @@
 namespace ostrel {
 namespace {
 
-const QString kKey = QStringLiteral("YmVuY2htYXJrLWtleS1ub3QtYS1zZWNyZXQtYXQtYWxsLQ");
+const QString kKey = bench::kBenchDatabaseKey;
 const QStringList kAccounts{QStringLiteral("ann@example.com"), QStringLiteral("bob@example.org"),
                             QStringLiteral("cat@example.net")};
 constexpr int kMessages = 100000;
