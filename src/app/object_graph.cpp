@@ -108,6 +108,14 @@ std::shared_ptr<MailController> ObjectGraph::mail()
     return m_mail;
 }
 
+void ObjectGraph::discardMail()
+{
+    if (m_mail) {
+        m_mail->dispose();
+        m_mail.reset();
+    }
+}
+
 bool ObjectGraph::gmailAvailable()
 {
     return *oauth_client_ids::google != '\0';

@@ -45,6 +45,9 @@ public:
 
     // The mail engine of the run, over the message store and the accounts.
     std::shared_ptr<MailController> mail();
+    // Stops the mail engine; the next mail() makes a fresh one (after the
+    // accounts were replaced, as a vault restore does).
+    void discardMail();
 
     // Which OAuth providers this build has client identifiers for.
     static bool gmailAvailable();

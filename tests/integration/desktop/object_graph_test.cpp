@@ -2,6 +2,7 @@
 // D-Bus session.
 
 #include "app/object_graph.h"
+#include "core/async/task_scope_disposed.h"
 #include "core/storage/secret_keys.h"
 #include "support/await.h"
 
@@ -55,6 +56,19 @@ TEST_F(ObjectGraphTest, EntriesAreMadeOnceAndShared)
     EXPECT_EQ(second, third);
     EXPECT_TRUE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("mail.db"))));
     EXPECT_TRUE(graph.storageNotice().value().isEmpty());
+}
+
+TEST_F(ObjectGraphTest, TheMailEngineIsSharedUntilDiscarded)
+{
+    ObjectGraph graph(settings());
+    const auto mail = graph.mail();
+    EXPECT_EQ(graph.mail(), mail);
+    graph.discardMail();
+    const auto next = graph.mail();
+    EXPECT_NE(next, mail);
+    // Whoever still holds the discarded engine gets nothing more done by it.
+    EXPECT_THROW(await(mail->ensureRestored()), TaskScopeDisposed);
+    EXPECT_FALSE(mail->isSyncScheduled());
 }
 
 TEST_F(ObjectGraphTest, AStoreKeptInMemoryIsAnnouncedToWatchers)
