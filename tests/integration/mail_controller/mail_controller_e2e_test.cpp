@@ -4,14 +4,18 @@
 #include "core/storage/in_memory_secret_vault.h"
 #include "features/accounts/data/imap_connector.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
+#include "core/storage/secret_keys.h"
+#include "features/mail/data/imap/imap_config_codec.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/mail_controller.h"
 #include "imap/mail_servers.h"
 #include "support/await.h"
+#include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,23 +28,42 @@ using testing::Dovecot;
 
 const QString kUser = QStringLiteral("bob");
 
-// The accounts service's two duties, over the test servers.
+// A port nothing listens on: connections are refused at once.
+constexpr int kClosedPort = 1;
+
+// The accounts service's two duties, over the test servers. While
+// unreachable, providers are built from the stored settings with both ports
+// closed, as if the network were down.
 class TestConnections final : public MailConnections {
 public:
     std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& /*providerType*/) override
     {
-        return std::make_unique<ImapSmtpProvider>(accountId, m_factory);
+        return std::make_unique<ImapSmtpProvider>(accountId, m_reachable ? m_factory : m_unreachableFactory);
     }
     QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override
     {
         co_return co_await m_connector.connectImap(std::move(config));
     }
 
+    QCoro::Task<void> setReachable(QString accountId, bool reachable)
+    {
+        const QString key = secret_keys::imapConfig(accountId);
+        auto config = imapConfigFromJson(*co_await m_vault.read(key));
+        config.imapPort = kClosedPort;
+        config.smtpPort = kClosedPort;
+        co_await m_unreachableVault.write(key, imapConfigToJson(config));
+        m_reachable = reachable;
+    }
+
 private:
     InMemorySecretVault m_vault;
+    InMemorySecretVault m_unreachableVault;
     ImapConnector m_connector{m_vault, testing::mailEnv("OSTREL_TEST_CA")};
     std::shared_ptr<StoredImapSessionFactory> m_factory
         = std::make_shared<StoredImapSessionFactory>(m_vault, testing::mailEnv("OSTREL_TEST_CA"));
+    std::shared_ptr<StoredImapSessionFactory> m_unreachableFactory
+        = std::make_shared<StoredImapSessionFactory>(m_unreachableVault, testing::mailEnv("OSTREL_TEST_CA"));
+    bool m_reachable = true;
 };
 
 class MailControllerEndToEnd : public ::testing::Test {
@@ -75,10 +98,13 @@ protected:
 
     std::shared_ptr<InMemoryMessageStore> m_store = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<testing::ManualTimers> m_timers = std::make_shared<testing::ManualTimers>();
+    std::shared_ptr<testing::ManualClock> m_clock = std::make_shared<testing::ManualClock>(QDateTime::currentDateTime());
     QTemporaryDir m_files;
+    std::shared_ptr<TestConnections> m_connections = std::make_shared<TestConnections>();
     MailController m_controller{MailController::Dependencies{.store = fixedMessageStore(m_store),
-                                                             .connections = std::make_shared<TestConnections>(),
+                                                             .connections = m_connections,
                                                              .attachmentsBase = m_files.path(),
+                                                             .clock = m_clock,
                                                              .timers = m_timers}};
 };
 
@@ -133,6 +159,72 @@ TEST_F(MailControllerEndToEnd, anArchiveIsReplayedOnTheServer)
     EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
     EXPECT_TRUE(m_controller.state().value().messages.isEmpty());
     EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<keep@example.test>")).mailbox, QStringLiteral("INBOX"));
+}
+
+TEST_F(MailControllerEndToEnd, anArchiveWhileTheServerIsUnreachableWaitsForTheNextActionOnTheAccount)
+{
+    Dovecot::save(kUser, testing::testMessage(QStringLiteral("Later"), QStringLiteral("<later@example.test>")));
+    Dovecot::save(kUser, testing::testMessage(QStringLiteral("Other"), QStringLiteral("<other@example.test>")));
+    await(m_controller.connectImap(testing::testImapConfig(kUser)));
+    const auto messages = m_controller.state().value().messages;
+    ASSERT_EQ(messages.size(), 2);
+    const auto later = messages.first().subject == QStringLiteral("Later") ? messages.first() : messages.last();
+    const auto other = messages.first().subject == QStringLiteral("Later") ? messages.last() : messages.first();
+
+    await(m_connections->setReachable(testing::testAddress(kUser), false));
+    await(m_controller.archive(later));
+    EXPECT_EQ(m_controller.state().value().messages.size(), 1) << "the local change comes at once";
+    ASSERT_EQ(m_controller.pendingOperations().size(), 1);
+    EXPECT_EQ(m_controller.pendingOperations().first().attempts, 1);
+    EXPECT_EQ(Dovecot::find(kUser, QStringLiteral("<later@example.test>")).mailbox, QStringLiteral("INBOX"));
+
+    await(m_connections->setReachable(testing::testAddress(kUser), true));
+    await(m_controller.toggleStar(other));
+    EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
+    EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<later@example.test>")).mailbox, QStringLiteral("INBOX"));
+    EXPECT_TRUE(Dovecot::find(kUser, QStringLiteral("<other@example.test>")).flags.contains(QStringLiteral("\\Flagged")));
+}
+
+TEST_F(MailControllerEndToEnd, aReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyncDeliversIt)
+{
+    auto config = testing::testImapConfig(kUser);
+    config.smtpPort = testing::mailEnv("OSTREL_TEST_SMTPS_PORT").toInt();
+    await(m_controller.connectImap(config));
+    Dovecot::wipe(QStringLiteral("ann"));
+
+    await(m_connections->setReachable(testing::testAddress(kUser), false));
+    const auto outcome = await(m_controller.sendEditor(draft(QStringLiteral("qr-1"), QStringLiteral("Offline reply"))));
+    EXPECT_EQ(outcome, SendOutcome::queued);
+    const auto waiting = await(m_controller.allDrafts());
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting.first().status, QStringLiteral("outbox"));
+
+    await(m_connections->setReachable(testing::testAddress(kUser), true));
+    await(m_controller.sync());
+    EXPECT_TRUE(await(m_controller.allDrafts()).isEmpty());
+    auto arrived = [] {
+        for (const auto& message : Dovecot::messages(QStringLiteral("ann"))) {
+            if (message.mailbox == QStringLiteral("INBOX")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(testing::waitForChangesIn(Dovecot::inboxArrivalDirectory(QStringLiteral("ann")), arrived))
+        << "Postfix delivered the reply to the recipient's INBOX";
+}
+
+TEST_F(MailControllerEndToEnd, aSendLaterGoesOutWhenItsTimerFires)
+{
+    await(m_controller.connectImap(testing::testImapConfig(kUser)));
+    auto due = draft(QStringLiteral("d-later"), QStringLiteral("Timed"));
+    await(m_controller.sendLater(due));
+    EXPECT_EQ(recordedWithSubject(QStringLiteral("Timed")), 0);
+    m_clock->set(m_clock->now().addMSecs(MailController::kSendLaterFlushDelay.count()));
+    m_timers->advance(MailController::kSendLaterFlushDelay);
+    testing::waitForChangesIn(QFileInfo(testing::mailEnv("OSTREL_TEST_RECORDER_LOG")).path(),
+                              [&] { return recordedWithSubject(QStringLiteral("Timed")) == 1; });
+    EXPECT_EQ(recordedWithSubject(QStringLiteral("Timed")), 1);
 }
 
 } // namespace
