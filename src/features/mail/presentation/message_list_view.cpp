@@ -28,6 +28,26 @@ MessageListView::MessageListView(bool desktop, QWidget* parent)
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, &MessageListView::openMenuFromLongPress);
+    m_hoverFade.setDuration(kHoverFadeMs);
+    m_hoverFade.setStartValue(0.0);
+    m_hoverFade.setEndValue(1.0);
+    m_hoverFade.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_delegate->setHoverProgress(value.toReal());
+        if (m_hovered.isValid()) {
+            viewport()->update(visualRect(m_hovered));
+        }
+    });
+}
+
+void MessageListView::followHover(const QModelIndex& index)
+{
+    if (index == m_hovered) {
+        return;
+    }
+    m_hovered = index;
+    m_hoverFade.stop();
+    m_hoverFade.start();
 }
 
 const MessageListItem* MessageListView::itemAt(QPoint position) const
@@ -66,6 +86,7 @@ void MessageListView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint position = event->position().toPoint();
     if (!(event->buttons() & Qt::LeftButton) || !m_pressed.isValid() || m_pressConsumed) {
+        followHover(indexAt(position));
         const MessageListItem* item = itemAt(position);
         const bool clickable = item && item->kind != MessageListItem::Kind::daySeparator;
         viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace ostrel {
 
@@ -25,6 +26,8 @@ public:
     static constexpr int kSwipeStart = 12;
     // The share of the row's width a swipe must reach to act.
     static constexpr double kSwipeCommit = 0.35;
+    // How long a row's hover tint takes to fade in.
+    static constexpr int kHoverFadeMs = 160;
 
     explicit MessageListView(bool desktop, QWidget* parent = nullptr);
 
@@ -48,6 +51,7 @@ private:
     const MessageListItem* itemAt(QPoint position) const;
     void openMenuFromLongPress();
     void endSwipe(bool act);
+    void followHover(const QModelIndex& index);
 
     MessageListModel* m_model;
     MessageRowDelegate* m_delegate;
@@ -57,6 +61,8 @@ private:
     bool m_swiping = false;
     bool m_pressConsumed = false;
     QTimer m_longPress;
+    QPersistentModelIndex m_hovered;
+    QVariantAnimation m_hoverFade;
 };
 
 } // namespace ostrel

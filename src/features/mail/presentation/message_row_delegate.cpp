@@ -150,7 +150,7 @@ void MessageRowDelegate::paintMessage(QPainter& painter, const QStyleOptionViewI
     } else if (unread) {
         background = withOpacity(theme.accent, kUnreadOpacity);
     } else if (hovered) {
-        background = withOpacity(theme.text, kHoverOpacity);
+        background = withOpacity(theme.text, kHoverOpacity * m_hoverProgress);
     }
     painter.setBrush(background);
     painter.setPen(unread ? QPen(withOpacity(theme.accent, kUnreadOutlineOpacity), 1) : Qt::NoPen);

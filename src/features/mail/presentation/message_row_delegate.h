@@ -25,6 +25,8 @@ public:
     void setSelectedKey(const QString& key) { m_selectedKey = key; }
     // "Now" for the dates of the rows.
     void setNow(const QDateTime& now) { m_now = now; }
+    // How far the hover tint of the row under the pointer has faded in (0..1).
+    void setHoverProgress(qreal progress) { m_hoverProgress = progress; }
     // The row of `key` is being swiped `offset` pixels sideways (positive:
     // towards the end, which archives; negative: towards the start, which
     // deletes). An empty key: no swipe.
@@ -47,6 +49,7 @@ private:
     bool m_desktop = true;
     QString m_selectedKey;
     QDateTime m_now;
+    qreal m_hoverProgress = 1.0;
     QString m_swipeKey;
     int m_swipeOffset = 0;
 };
