@@ -16,6 +16,8 @@
 #include "features/mail/presentation/message_list_view.h"
 #include "features/mail/presentation/message_list_model.h"
 
+#include "offline_mail_connections.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,24 +26,10 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <stdexcept>
 
 namespace {
 
 using namespace ostrel;
-
-// The benchmark reaches no server.
-class NoServers final : public MailConnections {
-public:
-    std::unique_ptr<MailProvider> providerFor(const QString&, const QString&) override
-    {
-        throw std::runtime_error("the benchmark reaches no server");
-    }
-    QCoro::Task<ConnectedAccount> connectImap(ImapConfig) override
-    {
-        throw std::runtime_error("the benchmark reaches no server");
-    }
-};
 
 // VmRSS of this process in megabytes.
 double residentMegabytes()
@@ -82,7 +70,7 @@ int main(int argc, char** argv)
     auto store = std::make_shared<DatabaseMessageStore>(database);
     MailController::Dependencies dependencies{
         .store = fixedMessageStore(store),
-        .connections = std::make_shared<NoServers>(),
+        .connections = std::make_shared<OfflineMailConnections>(),
         .notifications = nullptr,
         .attachmentsBase = QDir::tempPath(),
     };

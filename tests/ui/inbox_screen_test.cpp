@@ -16,6 +16,8 @@
 #include "features/mail/presentation/thread_section.h"
 #include "support/await.h"
 
+#include "offline_mail_connections.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,22 +26,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace ostrel {
 namespace {
 
 const QString kAccount = QStringLiteral("ann@example.test");
-
-// No server answers: fetches fail, changes wait in the queue, sends go to the outbox.
-class Offline final : public MailConnections {
-public:
-    std::unique_ptr<MailProvider> providerFor(const QString&, const QString&) override
-    {
-        throw std::runtime_error("offline");
-    }
-    QCoro::Task<ConnectedAccount> connectImap(ImapConfig) override { throw std::runtime_error("offline"); }
-};
 
 StoredMessage stored(const QString& id, const QString& screening = QStringLiteral("accepted"),
                      const QString& thread = {})
@@ -71,7 +62,7 @@ protected:
         }());
         MailController::Dependencies dependencies{
             .store = fixedMessageStore(store),
-            .connections = std::make_shared<Offline>(),
+            .connections = std::make_shared<OfflineMailConnections>(),
             .notifications = nullptr,
             .attachmentsBase = QDir::tempPath(),
         };

@@ -10,29 +10,17 @@
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
+#include "offline_mail_connections.h"
+
 #include <QCoro/QCoroTask>
 #include <QDir>
 
-#include <stdexcept>
 
 namespace ostrel {
 
 namespace {
 
 const QString kAccount = QStringLiteral("ann@example.com");
-
-// The screenshots never reach a server.
-class NoServers final : public MailConnections {
-public:
-    std::unique_ptr<MailProvider> providerFor(const QString&, const QString&) override
-    {
-        throw std::runtime_error("the screenshots reach no server");
-    }
-    QCoro::Task<ConnectedAccount> connectImap(ImapConfig) override
-    {
-        throw std::runtime_error("the screenshots reach no server");
-    }
-};
 
 const QString kNewsletterHtml = QStringLiteral(
     "<h2>This week in small tools</h2><img src=\"https://tracker.example/pixel.gif\" width=1 height=1>"
@@ -74,7 +62,7 @@ InboxContext fixtureContext()
     QCoro::waitFor(seed(store));
     MailController::Dependencies dependencies{
         .store = fixedMessageStore(store),
-        .connections = std::make_shared<NoServers>(),
+        .connections = std::make_shared<OfflineMailConnections>(),
         .notifications = nullptr,
         .attachmentsBase = QDir::tempPath(),
     };

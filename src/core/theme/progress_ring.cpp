@@ -2,6 +2,7 @@
 
 #include "core/theme/ostrel_theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace ostrel {
@@ -57,6 +58,15 @@ void ProgressRing::paintEvent(QPaintEvent*)
     painter.setPen(pen);
     // Qt counts sixteenths of a degree, counter-clockwise.
     painter.drawArc(ring, static_cast<int>(-m_angle * 16), kArcDegrees * 16);
+}
+
+QWidget* centredProgressRing(int diameter)
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ProgressRing(diameter), 0, Qt::AlignCenter);
+    return page;
 }
 
 } // namespace ostrel

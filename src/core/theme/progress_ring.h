@@ -23,4 +23,8 @@ private:
     QVariantAnimation m_spin;
 };
 
+// A plain page with a ring of `diameter` in its middle: what a view shows
+// while its content is being fetched, or a button while it works.
+QWidget* centredProgressRing(int diameter);
+
 } // namespace ostrel

@@ -135,11 +135,7 @@ AttachmentChip::AttachmentChip(const MailAttachment& attachment, QWidget* parent
                                .arg(withOpacity(theme.accent, 0.10).name(QColor::HexArgb)));
     m_face = new QStackedLayout(iconBox);
     m_face->addWidget(iconLabel(QStringLiteral("file-text"), theme.accent, 17, ratio));
-    auto* ring = new QWidget;
-    auto* ringCentre = new QHBoxLayout(ring);
-    ringCentre->setContentsMargins(0, 0, 0, 0);
-    ringCentre->addWidget(new ProgressRing(kRingSize), 0, Qt::AlignCenter);
-    m_face->addWidget(ring);
+    m_face->addWidget(centredProgressRing(kRingSize));
     row->addWidget(iconBox);
 
     auto* texts = new QVBoxLayout;

@@ -24,10 +24,7 @@ ConversationView::ConversationView(InboxContext context, StoredMessage message, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
-    auto* loading = new QWidget;
-    auto* centre = new QVBoxLayout(loading);
-    centre->addWidget(new ProgressRing(22), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
+    m_stack->addWidget(centredProgressRing(22));
     m_scope.start(load());
 }
 

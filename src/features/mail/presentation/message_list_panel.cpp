@@ -19,13 +19,13 @@ namespace ostrel {
 
 namespace {
 
-// `child` in the middle of a page; `alignment` 0 lets it take the page's width.
-QWidget* centred(QWidget* child, Qt::Alignment alignment)
+// `line` across the middle of a page.
+QWidget* centredLine(QLabel* line)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
-    layout->addWidget(child, 0, alignment);
+    layout->addWidget(line);
     layout->addStretch();
     return page;
 }
@@ -49,8 +49,8 @@ MessageListPanel::MessageListPanel(InboxContext context, bool desktop, QWidget* 
     m_line->setFont(OstrelTheme::font(13.5));
     m_line->setStyleSheet(QStringLiteral("color: %1; padding: 0 24px;").arg(currentTheme().muted.name()));
     m_stack->addWidget(m_view);
-    m_stack->addWidget(centred(new ProgressRing(22), Qt::AlignHCenter));
-    m_stack->addWidget(centred(m_line, {}));
+    m_stack->addWidget(centredProgressRing(22));
+    m_stack->addWidget(centredLine(m_line));
 
     connect(m_view, &MessageListView::rowClicked, this, &MessageListPanel::tap);
     connect(m_view, &MessageListView::loadMoreClicked, this, [this] { m_scope.start(m_context.mail->loadMore()); });

@@ -76,12 +76,8 @@ QWidget* NarrowInbox::makeTitleBar()
     m_sync = flatIconButton(QStringLiteral("refresh-cw"), QStringLiteral("Sync now"), 18);
     m_syncFace = new QStackedWidget;
     m_syncFace->setFixedSize(m_sync->sizeHint());
-    auto* ringPage = new QWidget;
-    auto* ringRow = new QHBoxLayout(ringPage);
-    ringRow->setContentsMargins(0, 0, 0, 0);
-    ringRow->addWidget(new ProgressRing(14), 0, Qt::AlignCenter);
     m_syncFace->addWidget(m_sync);
-    m_syncFace->addWidget(ringPage);
+    m_syncFace->addWidget(centredProgressRing(14));
     row->addWidget(m_syncFace);
     column->addLayout(row);
 

@@ -66,12 +66,8 @@ QuickReplyBar::QuickReplyBar(InboxContext context, StoredMessage message, QWidge
     connect(m_field, &QPlainTextEdit::textChanged, this, &QuickReplyBar::fitLines);
     outer->addWidget(m_field, 1);
 
-    auto* ringPage = new QWidget;
-    auto* ringRow = new QHBoxLayout(ringPage);
-    ringRow->setContentsMargins(0, 0, 0, 0);
-    ringRow->addWidget(new ProgressRing(14), 0, Qt::AlignCenter);
     m_sendFace->addWidget(m_send);
-    m_sendFace->addWidget(ringPage);
+    m_sendFace->addWidget(centredProgressRing(14));
     m_sendFace->setFixedSize(34, 34);
     outer->addWidget(m_sendFace, 0, Qt::AlignBottom);
     connect(m_send, &QToolButton::clicked, this, &QuickReplyBar::send);

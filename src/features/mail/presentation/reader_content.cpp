@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kAvatarSize = 38;
 
-QWidget* centredRing()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new ProgressRing(22), 0, Qt::AlignCenter);
-    return page;
-}
-
 } // namespace
 
 QString senderName(const StoredMessage& message)
@@ -79,7 +71,7 @@ ReaderContent::ReaderContent(InboxContext context, StoredMessage message, const 
     senderRow->addWidget(date, 0, Qt::AlignTop);
     layout->addLayout(senderRow);
 
-    m_bodyStack->addWidget(centredRing());
+    m_bodyStack->addWidget(centredProgressRing(22));
     m_bodyStack->addWidget(m_body);
     layout->addWidget(m_bodyStack, 1);
     layout->addWidget(new AttachmentChips(m_context.mail, m_message));

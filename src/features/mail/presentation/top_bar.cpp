@@ -111,13 +111,8 @@ TopBar::TopBar(QWidget* parent)
     row->addStretch();
 
     // "Sync now" shows a ring instead of its icon while a sync runs.
-    auto* ringHolder = new QWidget;
-    ringHolder->setFixedSize(kButtonSize, kButtonSize);
-    auto* ringLayout = new QHBoxLayout(ringHolder);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
-    ringLayout->addWidget(new ProgressRing(14), 0, Qt::AlignCenter);
     m_syncFace->addWidget(m_sync);
-    m_syncFace->addWidget(ringHolder);
+    m_syncFace->addWidget(centredProgressRing(14));
     m_syncFace->setFixedSize(kButtonSize, kButtonSize);
     row->addWidget(m_syncFace);
 
