@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace ostrel {
@@ -16,6 +17,9 @@ struct HttpRequest {
     // Absent: no content (methods other than GET and HEAD still send a
     // zero length).
     std::optional<QByteArray> body;
+    // How long the request may go without any progress (connecting, sending,
+    // receiving) before it fails; absent: the client's default.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 } // namespace ostrel

@@ -46,7 +46,7 @@ TEST(BearerJsonClient, AsksForTheTokenBeforeEveryRequestAndSendsJson)
     RecordingHttpServer server;
     server.reply("POST", "/a", {.status = 204});
     testing::CountingTokens tokens;
-    BearerJsonClient client(tokens.function());
+    BearerJsonClient client(std::make_shared<HttpClient>(), tokens.function());
 
     await(client.send("POST", server.origin().resolved(QUrl("/a")), QByteArray(R"({"k":1})")));
     await(client.send("POST", server.origin().resolved(QUrl("/a"))));
