@@ -19,6 +19,7 @@ QCoro::Task<HttpResponse> BearerJsonClient::send(QByteArray method, QUrl url, st
 QCoro::Task<HttpResponse> BearerJsonClient::deliver(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
 {
     auto request = co_await authorised(std::move(method), std::move(url), std::move(jsonBody));
+    request.sendOnce = true;
     try {
         co_return co_await m_http->send(std::move(request));
     } catch (const NetworkException& failure) {

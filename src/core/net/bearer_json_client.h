@@ -17,9 +17,10 @@ public:
     // `jsonBody` absent: the request has no content and no content type.
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody = std::nullopt);
 
-    // send() for a request that hands a message over for delivery: a
-    // transport failure after the request went out says the message may have
-    // been delivered. A failure to get the token says nothing of the kind.
+    // send() for a request that hands a message over for delivery: it goes
+    // out at most once, and a transport failure after it went out says the
+    // message may have been delivered. A failure to get the token says
+    // nothing of the kind.
     QCoro::Task<HttpResponse> deliver(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody = std::nullopt);
 
 private:

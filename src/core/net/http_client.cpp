@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace ostrel {
@@ -26,7 +27,9 @@ struct AbortAndDeleteLater {
             return;
         }
         reply->disconnect();
-        if (reply->isRunning()) {
+        // One that failed already (an unsuccessful status) must not be
+        // failed twice; deleting it ends it.
+        if (reply->isRunning() && reply->error() == QNetworkReply::NoError) {
             reply->abort();
         }
         reply->deleteLater();
@@ -69,6 +72,36 @@ private:
     QNetworkReply* m_reply;
     QMetaObject::Connection m_readyRead;
     QMetaObject::Connection m_finished;
+};
+
+// A request body that can be read once only: when Qt wants to send the
+// request again it cannot rewind it and fails with ContentReSendError.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject* parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+        std::copy_n(m_bytes.constData() + m_read, count, data);
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char* /*data*/, qint64 /*maxSize*/) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
 };
 
 // Failures that happen before a single byte of the request can go out.
@@ -126,10 +159,19 @@ public:
         // would send neither a length nor a body, and servers then wait for
         // one or answer 411 Length Required (RFC 9110 section 8.6).
         const bool needsLength = request.method != "GET" && request.method != "HEAD";
-        m_reply.reset(request.body || needsLength
-                          ? network.sendCustomRequest(networkRequest, request.method,
-                                                      request.body.value_or(QByteArray()))
-                          : network.sendCustomRequest(networkRequest, request.method));
+        if (request.sendOnce) {
+            const QByteArray body = request.body.value_or(QByteArray());
+            networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+            networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            auto* device = new OneShotBody(body, nullptr);
+            m_reply.reset(network.sendCustomRequest(networkRequest, request.method, device));
+            device->setParent(m_reply.get());
+        } else if (request.body || needsLength) {
+            m_reply.reset(
+                network.sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray())));
+        } else {
+            m_reply.reset(network.sendCustomRequest(networkRequest, request.method));
+        }
         QObject::connect(m_reply.get(), &QNetworkReply::requestSent, m_reply.get(), [this] { m_sent = true; });
     }
 

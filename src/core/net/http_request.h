@@ -20,6 +20,10 @@ struct HttpRequest {
     // How long the request may go without any progress (connecting, sending,
     // receiving) before it fails; absent: the client's default.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // Goes out at most once. Qt itself sends a request again on a new
+    // connection when the first one closed before any answer, although the
+    // server may have acted on it; such a request fails instead.
+    bool sendOnce = false;
 };
 
 } // namespace ostrel

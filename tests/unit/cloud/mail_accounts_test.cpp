@@ -199,6 +199,27 @@ TEST_F(MailAccountsTest, UsesTheCachedTokenWhileMoreThanAMinuteIsLeft)
     EXPECT_EQ(await(vault.read("mail_oauth_ann@example.com")), "r");
 }
 
+TEST_F(MailAccountsTest, ProvidersOfEveryAccountShareOneConnection)
+{
+    storeRefreshToken("ann@example.com", "r1");
+    storeRefreshToken("bob@example.com", "r2");
+    server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.ann"));
+    server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.bob"));
+    server.replyJson("POST", "/gmail/v1/users/me/messages/m1/modify", "{}");
+
+    // A provider is made for each pass and action, as the engine does.
+    for (const auto* account : {"ann@example.com", "bob@example.com"}) {
+        auto provider = accounts.providerFor(account, "gmail");
+        await(provider->markRead("m1", true));
+    }
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4U);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.remotePort, requests[0].remotePort) << request.method << ' ' << request.path;
+    }
+}
+
 TEST_F(MailAccountsTest, AFailedRefreshLeavesTheCacheAsItWas)
 {
     storeRefreshToken("ann@example.com", "r");
