@@ -259,7 +259,14 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(HttpRequest request, std::s
                 throw exchange.transportFailure();
             }
             if (*status < 200 || *status > 299) {
-                const auto body = reply->readAll();
+                // The error text is in the whole body.
+                QByteArray body;
+                while (!reply->isFinished()) {
+                    body += reply->readAll();
+                    MoreBytes more(reply.data());
+                    co_await more;
+                }
+                body += reply->readAll();
                 throw HttpStatusException(QStringLiteral("HttpStatusException"), *status,
                                           apiErrorMessage(body).value_or(QStringLiteral("request failed")));
             }
