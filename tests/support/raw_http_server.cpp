@@ -185,7 +185,12 @@ RawHttpServer::RawHttpServer(std::unique_ptr<State> state)
     auto port = listening.get_future();
     auto* running = m_state.get();
     m_state->thread = std::thread([running, &listening] { running->run(listening); });
-    m_state->port = port.get();
+    try {
+        m_state->port = port.get();
+    } catch (...) {
+        m_state->thread.join();
+        throw;
+    }
 }
 
 std::unique_ptr<RawHttpServer> RawHttpServer::trickling(int pieces, std::chrono::milliseconds interval)
