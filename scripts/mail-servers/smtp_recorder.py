@@ -1,6 +1,14 @@
 """An SMTPS server for tests: implicit TLS, AUTH PLAIN with one password,
 and a JSON line per received message with the EHLO name, the envelope and
-the exact bytes (base64) as transmitted."""
+the exact bytes (base64) as transmitted.
+
+Some recipients make it fail on purpose, at RCPT or after the message:
+  hangup-at-rcpt@…    closes the connection instead of answering RCPT
+  unknown@…           550 to RCPT
+  hangup-after-data@… records the message, then closes without a reply
+  defer-data@…        451 after the message, nothing recorded
+  reject-data@…       554 after the message, nothing recorded
+"""
 import argparse
 import asyncio
 import base64
@@ -15,7 +23,22 @@ class Recorder:
     def __init__(self, log_path):
         self.log_path = log_path
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        local = address.split("@")[0]
+        if local == "hangup-at-rcpt":
+            server.transport.abort()
+            return "421 closing"
+        if local == "unknown":
+            return "550 5.1.1 no such user"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        locals_ = {address.split("@")[0] for address in envelope.rcpt_tos}
+        if "defer-data" in locals_:
+            return "451 4.3.0 try again later"
+        if "reject-data" in locals_:
+            return "554 5.7.1 message refused"
         record = {
             "ehlo": session.host_name,
             "mail_from": envelope.mail_from,
@@ -24,6 +47,8 @@ class Recorder:
         }
         with open(self.log_path, "a", encoding="utf-8") as log:
             log.write(json.dumps(record) + "\n")
+        if "hangup-after-data" in locals_:
+            server.transport.abort()
         return "250 OK"
 
 

@@ -66,11 +66,27 @@ std::shared_ptr<const Clock> ObjectGraph::clock()
     return m_clock;
 }
 
+std::shared_ptr<HttpClient> ObjectGraph::http()
+{
+    if (!m_http) {
+        m_http = std::make_shared<HttpClient>();
+    }
+    return m_http;
+}
+
+std::shared_ptr<WorkerPool> ObjectGraph::mailWorkers()
+{
+    if (!m_mailWorkers) {
+        m_mailWorkers = std::make_shared<WorkerPool>();
+    }
+    return m_mailWorkers;
+}
+
 std::shared_ptr<MailAccountsService> ObjectGraph::mailAccounts()
 {
     if (!m_mailAccounts) {
-        m_mailAccounts = std::make_shared<MailAccountsService>(*secretVault(), *clock(), m_settings.endpoints,
-                                                               m_settings.extraCaFile);
+        m_mailAccounts = std::make_shared<MailAccountsService>(*secretVault(), *clock(), http(), mailWorkers(),
+                                                               m_settings.endpoints, m_settings.extraCaFile);
     }
     return m_mailAccounts;
 }

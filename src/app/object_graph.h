@@ -6,6 +6,8 @@
 #include "core/async/observable_value.h"
 #include "core/async/single_flight.h"
 #include "core/async/task_scope.h"
+#include "core/async/worker_pool.h"
+#include "core/net/http_client.h"
 #include "core/notifications/notifications.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/theme_mode.h"
@@ -35,6 +37,10 @@ public:
     std::shared_ptr<MailAccountsService> mailAccounts();
     std::shared_ptr<Notifications> notifications();
     std::shared_ptr<const Clock> clock();
+    // The UI thread's HTTP client, shared by every request made there.
+    std::shared_ptr<HttpClient> http();
+    // The threads for blocking IMAP and SMTP calls.
+    std::shared_ptr<WorkerPool> mailWorkers();
 
     // The encrypted store over "mail.db", or an in-memory one for the run
     // when it cannot be opened; callers that come while it is being opened
@@ -63,6 +69,8 @@ private:
     std::shared_ptr<MailAccountsService> m_mailAccounts;
     std::shared_ptr<Notifications> m_notifications;
     std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<HttpClient> m_http;
+    std::shared_ptr<WorkerPool> m_mailWorkers;
     SingleFlight<OpenedMessageStore> m_openedStore;
     ObservableValue<QString> m_storageNotice;
     ObservableValue<ThemeMode> m_themeMode{ThemeMode::system};

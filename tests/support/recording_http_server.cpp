@@ -47,7 +47,7 @@ struct RecordingHttpServer::State {
     void handle(const httplib::Request& request, httplib::Response& response)
     {
         RecordedRequest recorded{.method = request.method, .path = request.path, .target = request.target,
-                                 .body = request.body};
+                                 .body = request.body, .remotePort = request.remote_port};
         for (const auto& [name, value] : request.params) {
             recorded.query.emplace(name, value);
         }

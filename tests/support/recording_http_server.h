@@ -21,6 +21,8 @@ struct RecordedRequest {
     // Header names in lower case.
     std::multimap<std::string, std::string> headers;
     std::string body;
+    // The client's port: requests that share it came over one connection.
+    int remotePort = 0;
 
     // The first value of a header or query parameter, empty when absent.
     std::string header(const std::string& name) const;

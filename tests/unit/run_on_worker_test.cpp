@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -49,6 +51,25 @@ TEST(RunOnWorker, RethrowsTheWorksExceptionUnchanged)
 {
     auto failing = runOnWorker([]() -> int { throw std::out_of_range("seven"); });
     EXPECT_THROW(await(std::move(failing)), std::out_of_range);
+}
+
+TEST(RunOnWorker, APoolOfItsOwnRunsWhileEveryGlobalThreadIsStuck)
+{
+    // Every thread of Qt's global pool waits, as on a server that never answers.
+    auto* global = QThreadPool::globalInstance();
+    std::promise<void> serverAnswers;
+    const std::shared_future<void> answered = serverAnswers.get_future().share();
+    std::vector<QFuture<void>> stuck;
+    for (int thread = 0; thread < global->maxThreadCount(); ++thread) {
+        stuck.push_back(QtConcurrent::run(global, [answered] { answered.wait(); }));
+    }
+
+    auto pool = std::make_shared<WorkerPool>(2);
+    auto task = runOnWorker(pool, [] { return 7; });
+    EXPECT_EQ(await(std::move(task)), 7);
+
+    serverAnswers.set_value();
+    global->waitForDone();
 }
 
 } // namespace

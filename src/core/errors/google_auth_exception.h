@@ -7,8 +7,8 @@ namespace ostrel {
 // Every credential problem of a mail account (OAuth and IMAP alike).
 class GoogleAuthException : public PrefixedException {
 public:
-    explicit GoogleAuthException(QString message)
-        : PrefixedException(QStringLiteral("GoogleAuthException"), std::move(message))
+    explicit GoogleAuthException(QString message, RetryAdvice advice = {})
+        : PrefixedException(QStringLiteral("GoogleAuthException"), std::move(message), advice)
     {
     }
 };

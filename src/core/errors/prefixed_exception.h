@@ -7,8 +7,8 @@ namespace ostrel {
 // A failure whose text form is "<Kind>: <message>".
 class PrefixedException : public OstrelException {
 public:
-    PrefixedException(const QString& kind, QString message)
-        : OstrelException(kind + QStringLiteral(": ") + message)
+    PrefixedException(const QString& kind, QString message, RetryAdvice advice = {})
+        : OstrelException(kind + QStringLiteral(": ") + message, advice)
         , m_message(std::move(message))
     {
     }

@@ -1,13 +1,33 @@
 #include "core/net/bearer_json_client.h"
 
+#include "core/errors/network_exception.h"
+
 namespace ostrel {
 
-BearerJsonClient::BearerJsonClient(TokenFunction token)
-    : m_token(std::move(token))
+BearerJsonClient::BearerJsonClient(std::shared_ptr<HttpClient> http, TokenFunction token)
+    : m_http(std::move(http))
+    , m_token(std::move(token))
 {
 }
 
 QCoro::Task<HttpResponse> BearerJsonClient::send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
+{
+    auto request = co_await authorised(std::move(method), std::move(url), std::move(jsonBody));
+    co_return co_await m_http->send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> BearerJsonClient::deliver(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
+{
+    auto request = co_await authorised(std::move(method), std::move(url), std::move(jsonBody));
+    request.sendOnce = true;
+    try {
+        co_return co_await m_http->send(std::move(request));
+    } catch (const NetworkException& failure) {
+        throw failure.ofDelivery();
+    }
+}
+
+QCoro::Task<HttpRequest> BearerJsonClient::authorised(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
 {
     const QString token = co_await m_token();
     HttpRequest request{.method = std::move(method), .url = std::move(url)};
@@ -16,7 +36,7 @@ QCoro::Task<HttpResponse> BearerJsonClient::send(QByteArray method, QUrl url, st
         request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
         request.body = std::move(jsonBody);
     }
-    co_return co_await m_http.send(std::move(request));
+    co_return request;
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace ostrel {
@@ -16,6 +17,13 @@ struct HttpRequest {
     // Absent: no content (methods other than GET and HEAD still send a
     // zero length).
     std::optional<QByteArray> body;
+    // How long the request may go without any progress (connecting, sending,
+    // receiving) before it fails; absent: the client's default.
+    std::optional<std::chrono::milliseconds> timeLimit;
+    // Goes out at most once. Qt itself sends a request again on a new
+    // connection when the first one closed before any answer, although the
+    // server may have acted on it; such a request fails instead.
+    bool sendOnce = false;
 };
 
 } // namespace ostrel

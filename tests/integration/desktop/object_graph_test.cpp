@@ -5,6 +5,7 @@
 #include "core/async/task_scope_disposed.h"
 #include "core/storage/secret_keys.h"
 #include "support/await.h"
+#include "support/recording_http_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,30 @@ TEST_F(ObjectGraphTest, TheMailEngineIsSharedUntilDiscarded)
     // Whoever still holds the discarded engine gets nothing more done by it.
     EXPECT_THROW(await(mail->ensureRestored()), TaskScopeDisposed);
     EXPECT_FALSE(mail->isSyncScheduled());
+}
+
+TEST_F(ObjectGraphTest, EveryProviderSendsOverTheGraphsOneHttpClient)
+{
+    testing::RecordingHttpServer server;
+    server.replyJson("POST", "/token", R"({"access_token":"ya29.a","expires_in":3600})");
+    server.replyJson("POST", "/gmail/v1/users/me/messages/m1/modify", "{}");
+    auto graphSettings = settings();
+    graphSettings.endpoints.gmail = server.origin();
+    graphSettings.endpoints.googleAuth = server.origin();
+    ObjectGraph graph(graphSettings);
+    await(graph.secureStore()->write(secret_keys::mailOauth(QStringLiteral("ann@example.com")), QStringLiteral("r")));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        auto provider = graph.mailAccounts()->providerFor(QStringLiteral("ann@example.com"), QStringLiteral("gmail"));
+        await(provider->markRead(QStringLiteral("m1"), true));
+    }
+
+    // The token request and both changes over one connection.
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+    EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
+    await(graph.secureStore()->remove(secret_keys::mailOauth(QStringLiteral("ann@example.com"))));
 }
 
 TEST_F(ObjectGraphTest, AStoreKeptInMemoryIsAnnouncedToWatchers)

@@ -5,6 +5,7 @@
 #include "features/mail/data/imap/libetpan_imap_session.h"
 #include "mail_servers.h"
 #include "support/await.h"
+#include "support/retry_advice_printer.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -139,6 +140,39 @@ TEST_F(RecorderTest, AWrongPasswordFailsAtAuthAndSendsNothing)
     }
     EXPECT_TRUE(testing::recordedMessages().isEmpty());
 }
+
+// The recorder fails on purpose for some recipients (see smtp_recorder.py).
+struct RecorderFailureCase {
+    const char* name;
+    const char* recipient;
+    RetryAdvice expected;
+    bool recorded;
+};
+
+class RecorderFailure : public RecorderTest, public ::testing::WithParamInterface<RecorderFailureCase> { };
+
+TEST_P(RecorderFailure, saysWhetherARetryMayWorkAndWhetherTheMessageMayHaveBeenDelivered)
+{
+    const auto& param = GetParam();
+    try {
+        sendWith(config, DraftMessage{.to = {QString::fromLatin1(param.recipient)}, .plainText = u"Hi"_qs});
+        FAIL() << "the send succeeded";
+    } catch (const MailServerException& error) {
+        EXPECT_EQ(error.retryAdvice(), param.expected) << error.what();
+    }
+    EXPECT_EQ(testing::recordedMessages().size(), param.recorded ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Smtp, RecorderFailure,
+    ::testing::Values(
+        RecorderFailureCase{"hungUpOnAtRecipient", "hangup-at-rcpt@example.test", {.transient = true}, false},
+        RecorderFailureCase{"unknownRecipient", "unknown@example.test", {}, false},
+        RecorderFailureCase{"hungUpOnAfterTheMessage", "hangup-after-data@example.test",
+                            {.transient = true, .mayHaveBeenDelivered = true}, true},
+        RecorderFailureCase{"messageDeferred", "defer-data@example.test", {.transient = true}, false},
+        RecorderFailureCase{"messageRefused", "reject-data@example.test", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ostrel

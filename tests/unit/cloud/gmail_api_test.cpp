@@ -24,7 +24,7 @@ class GmailApiTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
     testing::CountingTokens tokens;
-    GmailApi api{tokens.function(), server.origin()};
+    GmailApi api{std::make_shared<HttpClient>(), tokens.function(), server.origin()};
 };
 
 class GmailApiWire : public GmailApiTest, public ::testing::WithParamInterface<Case> {};
@@ -87,7 +87,7 @@ TEST_F(GmailApiTest, ATokenFailureSendsNothing)
         throw GoogleAuthException("No stored credentials for a@b.c. Reconnect the account.");
         co_return QString();
     };
-    GmailApi failing(failingToken, server.origin());
+    GmailApi failing(std::make_shared<HttpClient>(), failingToken, server.origin());
 
     EXPECT_THROW(await(failing.getProfile()), GoogleAuthException);
     EXPECT_TRUE(server.requests().empty());

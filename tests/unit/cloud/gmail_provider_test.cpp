@@ -22,7 +22,7 @@ class GmailProviderTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
     testing::CountingTokens tokens;
-    GmailProvider provider{std::make_unique<GmailApi>(tokens.function(), server.origin())};
+    GmailProvider provider{std::make_unique<GmailApi>(std::make_shared<HttpClient>(), tokens.function(), server.origin())};
 
     std::vector<std::string> targets() const
     {

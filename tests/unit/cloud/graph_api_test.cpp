@@ -22,7 +22,7 @@ class GraphApiTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
     testing::CountingTokens tokens;
-    GraphApi api{tokens.function(), server.origin()};
+    GraphApi api{std::make_shared<HttpClient>(), tokens.function(), server.origin()};
 
     std::vector<std::string> targets() const
     {

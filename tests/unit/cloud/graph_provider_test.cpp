@@ -22,7 +22,7 @@ class GraphProviderTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
     testing::CountingTokens tokens;
-    GraphProvider provider{std::make_unique<GraphApi>(tokens.function(), server.origin())};
+    GraphProvider provider{std::make_unique<GraphApi>(std::make_shared<HttpClient>(), tokens.function(), server.origin())};
 
     // "METHOD target" and, when there is one, " <body>" per request.
     Lines wire() const

@@ -51,7 +51,7 @@ protected:
 TEST_F(TokenGrantTest, GooglePostsTheGrantAsAFormAndReadsTheLifetime)
 {
     server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.a0", 1200));
-    GoogleAuth google(clock, server.origin(), "1234-abc.apps.googleusercontent.com");
+    GoogleAuth google(std::make_shared<HttpClient>(), clock, server.origin(), "1234-abc.apps.googleusercontent.com");
 
     const auto tokens = await(google.refresh("1//0gXy+Z/w"));
 
@@ -69,7 +69,7 @@ TEST_F(TokenGrantTest, GooglePostsTheGrantAsAFormAndReadsTheLifetime)
 TEST_F(TokenGrantTest, MicrosoftAddsTheMailScopesLast)
 {
     server.replyJson("POST", kMicrosoftToken, tokenAnswer("EwB4A"));
-    MicrosoftAuth microsoft(clock, server.origin(), "0f3e-client");
+    MicrosoftAuth microsoft(std::make_shared<HttpClient>(), clock, server.origin(), "0f3e-client");
 
     await(microsoft.refresh("M.R3_BAY"));
 
@@ -82,7 +82,7 @@ TEST_F(TokenGrantTest, AnAnswerWithoutLifetimeLastsAnHour)
 {
     server.replyJson("POST", kGoogleToken, R"({"access_token":"ya29.b"})");
 
-    const auto tokens = await(GoogleAuth(clock, server.origin(), "c").refresh("r"));
+    const auto tokens = await(GoogleAuth(std::make_shared<HttpClient>(), clock, server.origin(), "c").refresh("r"));
 
     EXPECT_EQ(tokens.expiresAt, kStart.addSecs(3600));
 }
@@ -91,7 +91,7 @@ TEST_F(TokenGrantTest, AnAnswerWithoutAccessTokenIsATypeError)
 {
     server.replyJson("POST", kGoogleToken, R"({"expires_in":3600})");
 
-    EXPECT_THROW(await(GoogleAuth(clock, server.origin(), "c").refresh("r")), JsonTypeException);
+    EXPECT_THROW(await(GoogleAuth(std::make_shared<HttpClient>(), clock, server.origin(), "c").refresh("r")), JsonTypeException);
 }
 
 struct GrantFailure {
@@ -105,7 +105,7 @@ class TokenGrantFailure : public TokenGrantTest, public ::testing::WithParamInte
 TEST_P(TokenGrantFailure, OnlyAnExact200WithABodySucceeds)
 {
     server.reply("POST", kMicrosoftToken, GetParam().response);
-    MicrosoftAuth microsoft(clock, server.origin(), "c");
+    MicrosoftAuth microsoft(std::make_shared<HttpClient>(), clock, server.origin(), "c");
 
     expectGuardedFailure([&microsoft] { await(microsoft.refresh("r")); }, GetParam().text);
 }
@@ -130,7 +130,7 @@ protected:
     RecordingHttpServer server;
     ManualClock clock{kStart};
     InMemorySecretVault vault;
-    MailAccountsService accounts{vault, clock,
+    MailAccountsService accounts{vault, clock, std::make_shared<HttpClient>(), std::make_shared<WorkerPool>(),
                                  MailServiceEndpoints{.gmail = server.origin(),
                                                       .graph = server.origin(),
                                                       .googleAuth = server.origin(),
@@ -197,6 +197,27 @@ TEST_F(MailAccountsTest, UsesTheCachedTokenWhileMoreThanAMinuteIsLeft)
     EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "ya29.second");
     EXPECT_EQ(server.requests().size(), 2U);
     EXPECT_EQ(await(vault.read("mail_oauth_ann@example.com")), "r");
+}
+
+TEST_F(MailAccountsTest, ProvidersOfEveryAccountShareOneConnection)
+{
+    storeRefreshToken("ann@example.com", "r1");
+    storeRefreshToken("bob@example.com", "r2");
+    server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.ann"));
+    server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.bob"));
+    server.replyJson("POST", "/gmail/v1/users/me/messages/m1/modify", "{}");
+
+    // A provider is made for each pass and action, as the engine does.
+    for (const auto* account : {"ann@example.com", "bob@example.com"}) {
+        auto provider = accounts.providerFor(account, "gmail");
+        await(provider->markRead("m1", true));
+    }
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4U);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.remotePort, requests[0].remotePort) << request.method << ' ' << request.path;
+    }
 }
 
 TEST_F(MailAccountsTest, AFailedRefreshLeavesTheCacheAsItWas)

@@ -63,7 +63,6 @@ protected:
             .timers = m_timers,
             .rulePublisher = m_publisher,
             .accountBackup = m_backup,
-            .deliveryDoubt = [this](std::exception_ptr) { return m_sendMayHaveDelivered; },
         });
     }
 
@@ -132,7 +131,6 @@ protected:
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimers> m_timers = std::make_shared<ManualTimers>();
     QTemporaryDir m_files;
-    bool m_sendMayHaveDelivered = false;
     std::unique_ptr<MailController> m_controller;
 };
 

@@ -72,7 +72,7 @@ public:
             co_await m_server->holdSends->wait();
         }
         if (m_server->sendFailure) {
-            throw MailServerException(*m_server->sendFailure);
+            std::rethrow_exception(m_server->sendFailure);
         }
         m_server->sent.append(draft);
     }

@@ -21,8 +21,8 @@ struct ScriptedServer {
     bool offline = false;
     ManualGate* holdSync = nullptr;
     ManualGate* holdSends = nullptr;
-    // A send that reaches the server fails with this text when set.
-    std::optional<QString> sendFailure;
+    // A send that reaches the server fails with this when set.
+    std::exception_ptr sendFailure;
     QHash<QString, QByteArray> attachmentBytes; // "<message id>/<attachment id>"
     QList<DraftMessage> sent;
     QStringList providerTypesAsked;

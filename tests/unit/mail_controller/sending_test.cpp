@@ -2,6 +2,9 @@
 
 #include "controller_fixture.h"
 
+#include "core/errors/gmail_api_exception.h"
+#include "core/errors/mail_server_exception.h"
+#include "core/errors/network_exception.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/presentation/outgoing_mail.h"
 
@@ -143,33 +146,72 @@ TEST_F(SendingTest, aSentDraftIsNeverSentAgainWhenRecordingAndDeletingFail)
     EXPECT_EQ(drafts().first().status, draft_statuses::sending);
 }
 
-TEST_F(SendingTest, aSendThatMayHaveDeliveredIsHeldNotRetried)
+// A send that failed: the failure alone decides whether the draft is held
+// (it may have been delivered) or waits in the outbox to be sent again.
+struct SendFailureCase {
+    const char* name;
+    std::exception_ptr failure;
+    bool held;
+};
+
+class FailedSend : public SendingTest, public ::testing::WithParamInterface<SendFailureCase> { };
+
+TEST_P(FailedSend, isHeldOnlyWhenItMayHaveBeenDelivered)
 {
+    const auto& param = GetParam();
     restoreWith({kAnn});
-    m_sendMayHaveDelivered = true;
-    m_server->sendFailure = QStringLiteral("connection lost after DATA");
-    await(store().saveDraft(draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now())));
-
-    await(controller().flushOutbox());
-    EXPECT_EQ(drafts().first().status, draft_statuses::unconfirmed);
-    EXPECT_EQ(await(controller().sendEditor(draft(QStringLiteral("r1")))), SendOutcome::unconfirmed);
-
-    m_server->sendFailure.reset();
-    await(controller().flushOutbox());
-    EXPECT_TRUE(m_server->sent.isEmpty());
-    EXPECT_EQ(drafts(draft_statuses::unconfirmed).size(), 2);
-}
-
-TEST_F(SendingTest, aPlainFailureKeepsTheDraftInTheOutboxUnchanged)
-{
-    restoreWith({kAnn});
-    m_server->sendFailure = QStringLiteral("550 mailbox unavailable");
+    m_server->sendFailure = param.failure;
     const auto queued = draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now());
     await(store().saveDraft(queued));
 
     await(controller().flushOutbox());
-    EXPECT_EQ(drafts(), QList<LocalDraft>{queued});
+    const auto outcome = await(controller().sendEditor(draft(QStringLiteral("r1"))));
+
+    if (param.held) {
+        EXPECT_EQ(outcome, SendOutcome::unconfirmed);
+        EXPECT_EQ(drafts(draft_statuses::unconfirmed).size(), 2);
+    } else {
+        EXPECT_EQ(outcome, SendOutcome::queued);
+        EXPECT_EQ(drafts(draft_statuses::outbox).size(), 2);
+        EXPECT_TRUE(drafts().contains(queued));
+    }
+
+    // The server works again: only what was not held goes out.
+    m_server->sendFailure = nullptr;
+    await(controller().flushOutbox());
+    EXPECT_EQ(m_server->sent.size(), param.held ? 0 : 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sending, FailedSend,
+    ::testing::Values(
+        SendFailureCase{"smtpConnectionLostAfterTheMessage",
+                        std::make_exception_ptr(MailServerException(
+                            QStringLiteral("SMTP sending the message failed on smtp.example.com (connection lost or "
+                                           "timed out)."),
+                            RetryAdvice{.transient = true, .mayHaveBeenDelivered = true})),
+                        true},
+        SendFailureCase{"apiSendRequestWentOutAndTheConnectionDropped",
+                        std::make_exception_ptr(
+                            NetworkException(QStringLiteral("Connection closed"),
+                                             RetryAdvice{.transient = true, .mayHaveBeenDelivered = true}, true)),
+                        true},
+        SendFailureCase{"smtpRefusedTheMessage",
+                        std::make_exception_ptr(MailServerException(
+                            QStringLiteral("SMTP sending the message failed on smtp.example.com (mailbox "
+                                           "unavailable): 550 no such user."))),
+                        false},
+        SendFailureCase{"smtpLostBeforeTheMessage",
+                        std::make_exception_ptr(MailServerException(
+                            QStringLiteral("SMTP RCPT TO failed on smtp.example.com (connection lost or timed out)."),
+                            RetryAdvice{.transient = true})),
+                        false},
+        SendFailureCase{"apiUnreachable",
+                        std::make_exception_ptr(NetworkException(QStringLiteral("Connection refused"))), false},
+        SendFailureCase{"apiAnsweredWithAServerError",
+                        std::make_exception_ptr(GmailApiException(503, QStringLiteral("Backend Error"))), false},
+        SendFailureCase{"notOneOfOurs", std::make_exception_ptr(std::runtime_error("bad_alloc")), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendingTest, allDraftsOfEveryAccountLatestFirst)
 {

@@ -15,8 +15,8 @@ QString GoogleAuth::builtInClientId()
     return QString::fromUtf8(oauth_client_ids::google);
 }
 
-GoogleAuth::GoogleAuth(const Clock& clock, const QUrl& origin, QString clientId)
-    : RefreshTokenGrant(restUrl(origin, {QStringLiteral("token")}), std::move(clientId), std::nullopt, clock)
+GoogleAuth::GoogleAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin, QString clientId)
+    : RefreshTokenGrant(std::move(http), restUrl(origin, {QStringLiteral("token")}), std::move(clientId), std::nullopt, clock)
 {
 }
 

@@ -9,9 +9,10 @@
 
 namespace ostrel {
 
-ImapConnector::ImapConnector(SecretVault& vault, std::optional<QString> extraCaFile, std::chrono::seconds timeout)
+ImapConnector::ImapConnector(SecretVault& vault, std::optional<QString> extraCaFile, std::chrono::seconds timeout,
+                             std::shared_ptr<WorkerPool> workers)
     : m_vault(vault)
-    , m_settings{std::make_shared<const TlsPeerVerifier>(std::move(extraCaFile)), timeout}
+    , m_settings{std::make_shared<const TlsPeerVerifier>(std::move(extraCaFile)), timeout, std::move(workers)}
 {
 }
 

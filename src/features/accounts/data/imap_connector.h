@@ -18,7 +18,8 @@ namespace ostrel {
 class ImapConnector {
 public:
     explicit ImapConnector(SecretVault& vault, std::optional<QString> extraCaFile = std::nullopt,
-                           std::chrono::seconds timeout = MailConnectionSettings::kDefaultTimeout);
+                           std::chrono::seconds timeout = MailConnectionSettings::kDefaultTimeout,
+                           std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>());
 
     // Raises the connection or login failure unchanged and stores nothing then.
     QCoro::Task<ConnectedAccount> connectImap(ImapConfig config);

@@ -9,15 +9,18 @@
 
 namespace ostrel {
 
-MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints,
+MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, std::shared_ptr<HttpClient> http,
+                                         std::shared_ptr<WorkerPool> workers, MailServiceEndpoints endpoints,
                                          std::optional<QString> extraCaFile)
     : m_vault(vault)
     , m_clock(clock)
+    , m_http(std::move(http))
     , m_endpoints(std::move(endpoints))
-    , m_googleAuth(clock, m_endpoints.googleAuth)
-    , m_microsoftAuth(clock, m_endpoints.microsoftAuth)
-    , m_imapSessions(std::make_shared<StoredImapSessionFactory>(vault, extraCaFile))
-    , m_imapConnector(vault, extraCaFile)
+    , m_googleAuth(m_http, clock, m_endpoints.googleAuth)
+    , m_microsoftAuth(m_http, clock, m_endpoints.microsoftAuth)
+    , m_imapSessions(std::make_shared<StoredImapSessionFactory>(vault, extraCaFile,
+                                                                MailConnectionSettings::kDefaultTimeout, workers))
+    , m_imapConnector(vault, extraCaFile, MailConnectionSettings::kDefaultTimeout, workers)
 {
 }
 
@@ -25,13 +28,13 @@ std::unique_ptr<MailProvider> MailAccountsService::providerFor(const QString& ac
 {
     if (providerType == provider_types::microsoft) {
         return std::make_unique<GraphProvider>(
-            std::make_unique<GraphApi>(tokenFunction(accountId, providerType), m_endpoints.graph));
+            std::make_unique<GraphApi>(m_http, tokenFunction(accountId, providerType), m_endpoints.graph));
     }
     if (providerType == provider_types::imapSmtp) {
         return std::make_unique<ImapSmtpProvider>(accountId, m_imapSessions);
     }
     return std::make_unique<GmailProvider>(
-        std::make_unique<GmailApi>(tokenFunction(accountId, providerType), m_endpoints.gmail));
+        std::make_unique<GmailApi>(m_http, tokenFunction(accountId, providerType), m_endpoints.gmail));
 }
 
 QCoro::Task<ConnectedAccount> MailAccountsService::connectImap(ImapConfig config)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "core/async/worker_pool.h"
+#include "core/net/http_client.h"
 #include "core/net/token_function.h"
 #include "core/storage/secret_vault.h"
 #include "features/accounts/domain/mail_connections.h"
@@ -21,12 +23,14 @@ namespace ostrel {
 // from the refresh token stored as "mail_oauth_" + account id (cached in
 // memory only, for all providers of the run), gives IMAP providers sessions
 // from the settings stored as "imap_config_" + account id, and connects new
-// IMAP accounts.
+// IMAP accounts. Every HTTP request goes through the one shared client and
+// every IMAP or SMTP conversation runs on the one shared worker pool.
 class MailAccountsService final : public MailConnections {
 public:
     // TLS peers are checked against the system's trust store, plus
     // `extraCaFile` when given (a private CA, as in tests).
-    MailAccountsService(SecretVault& vault, const Clock& clock, MailServiceEndpoints endpoints = {},
+    MailAccountsService(SecretVault& vault, const Clock& clock, std::shared_ptr<HttpClient> http,
+                        std::shared_ptr<WorkerPool> workers, MailServiceEndpoints endpoints = {},
                         std::optional<QString> extraCaFile = std::nullopt);
 
     std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& providerType) override;
@@ -41,6 +45,7 @@ private:
 
     SecretVault& m_vault;
     const Clock& m_clock;
+    std::shared_ptr<HttpClient> m_http;
     MailServiceEndpoints m_endpoints;
     GoogleAuth m_googleAuth;
     MicrosoftAuth m_microsoftAuth;

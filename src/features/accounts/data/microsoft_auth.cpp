@@ -15,9 +15,9 @@ QString MicrosoftAuth::builtInClientId()
     return QString::fromUtf8(oauth_client_ids::microsoft);
 }
 
-MicrosoftAuth::MicrosoftAuth(const Clock& clock, const QUrl& origin, QString clientId)
+MicrosoftAuth::MicrosoftAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin, QString clientId)
     : RefreshTokenGrant(
-        restUrl(origin,
+        std::move(http), restUrl(origin,
             {QStringLiteral("common"), QStringLiteral("oauth2"), QStringLiteral("v2.0"), QStringLiteral("token")}),
         std::move(clientId), QStringLiteral("offline_access User.Read Mail.ReadWrite Mail.Send"), clock)
 {

@@ -12,7 +12,7 @@ public:
     // The client id this program was built with; may be empty.
     static QString builtInClientId();
 
-    explicit MicrosoftAuth(const Clock& clock, const QUrl& origin = defaultOrigin(),
+    MicrosoftAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin = defaultOrigin(),
                            QString clientId = builtInClientId());
 };
 

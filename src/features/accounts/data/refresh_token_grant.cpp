@@ -1,6 +1,7 @@
 #include "features/accounts/data/refresh_token_grant.h"
 
 #include "core/errors/google_auth_exception.h"
+#include "core/errors/http_status_exception.h"
 #include "core/errors/json_type_exception.h"
 #include "core/json/json_fields.h"
 #include "core/net/form_encoding.h"
@@ -12,9 +13,10 @@ constexpr qint64 kDefaultLifetimeSeconds = 3600;
 
 } // namespace
 
-RefreshTokenGrant::RefreshTokenGrant(QUrl endpoint, QString clientId, std::optional<QString> scope,
-                                     const Clock& clock)
-    : m_endpoint(std::move(endpoint))
+RefreshTokenGrant::RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId,
+                                     std::optional<QString> scope, const Clock& clock)
+    : m_http(std::move(http))
+    , m_endpoint(std::move(endpoint))
     , m_clientId(std::move(clientId))
     , m_scope(std::move(scope))
     , m_clock(clock)
@@ -33,10 +35,11 @@ QCoro::Task<GoogleTokens> RefreshTokenGrant::refresh(QString refreshToken)
     }
     HttpRequest request{.method = QByteArrayLiteral("POST"), .url = m_endpoint, .body = encodeForm(fields)};
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
-    const auto response = co_await m_http.send(std::move(request));
+    const auto response = co_await m_http->send(std::move(request));
 
     const auto failed = [&response] {
-        return GoogleAuthException(QStringLiteral("Token exchange failed (%1).").arg(response.status));
+        return GoogleAuthException(QStringLiteral("Token exchange failed (%1).").arg(response.status),
+                                   RetryAdvice{.transient = HttpStatusException::isTransientStatus(response.status)});
     };
     if (response.status != 200 || response.body.trimmed().isEmpty()) {
         throw failed();

@@ -2,6 +2,8 @@
 
 #include "core/async/clock.h"
 #include "core/net/http_client.h"
+
+#include <memory>
 #include "features/accounts/data/google_tokens.h"
 
 #include <QUrl>
@@ -13,19 +15,20 @@ namespace ostrel {
 // The OAuth 2.0 refresh-token grant (RFC 6749 section 6) against one token
 // endpoint. Only an exact 200 with a JSON body counts; any other answer
 // raises GoogleAuthException "Token exchange failed (<status>)." without the
-// server's text.
+// server's text (transient when the status is).
 class RefreshTokenGrant {
 public:
-    RefreshTokenGrant(QUrl endpoint, QString clientId, std::optional<QString> scope, const Clock& clock);
+    RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId,
+                      std::optional<QString> scope, const Clock& clock);
 
     QCoro::Task<GoogleTokens> refresh(QString refreshToken);
 
 private:
+    std::shared_ptr<HttpClient> m_http;
     QUrl m_endpoint;
     QString m_clientId;
     std::optional<QString> m_scope;
     const Clock& m_clock;
-    HttpClient m_http;
 };
 
 } // namespace ostrel

@@ -1,12 +1,18 @@
 #include "features/mail/domain/send_failure.h"
 
+#include "core/errors/ostrel_exception.h"
+
 namespace ostrel {
 
-bool sendMayHaveBeenDelivered(std::exception_ptr /*failure*/)
+bool sendMayHaveBeenDelivered(std::exception_ptr failure)
 {
-    // No failure kind says yet that delivery is in doubt, so every failed
-    // send counts as not delivered and stays in the outbox.
-    return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OstrelException& error) {
+        return error.mayHaveBeenDelivered();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace ostrel

@@ -12,7 +12,6 @@
 #include "features/mail/domain/mail_attachment.h"
 #include "features/mail/domain/mail_message.h"
 #include "features/mail/domain/operation_type.h"
-#include "features/mail/domain/send_failure.h"
 #include "features/mail/domain/stored_body.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_scheduler.h"
@@ -61,7 +60,6 @@ public:
         std::shared_ptr<SenderRulePublisher> rulePublisher;
         // A connected account is backed up through it; absent: never.
         std::shared_ptr<AccountBackup> accountBackup;
-        DeliveryDoubt deliveryDoubt = sendMayHaveBeenDelivered;
     };
 
     explicit MailController(Dependencies dependencies);

@@ -2,6 +2,7 @@
 
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
+#include "features/mail/domain/send_failure.h"
 #include "features/mail/presentation/account_provider.h"
 #include "features/mail/presentation/outgoing_mail.h"
 
@@ -43,13 +44,11 @@ std::optional<LocalDraft> findDraft(const QList<LocalDraft>& drafts, const QStri
 
 } // namespace
 
-OutboxFlusher::OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock,
-                             DeliveryDoubt deliveryDoubt)
+OutboxFlusher::OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock)
     : m_state(std::make_shared<State>())
 {
     m_state->connections = std::move(connections);
     m_state->clock = std::move(clock);
-    m_state->deliveryDoubt = std::move(deliveryDoubt);
 }
 
 QCoro::Task<void> OutboxFlusher::flush(std::shared_ptr<MessageStore> store, QStringList accounts)
@@ -123,21 +122,16 @@ QCoro::Task<SendOutcome> OutboxFlusher::deliver(std::shared_ptr<State> state, st
                                                 LocalDraft draft, LocalDraft ifNotSent)
 {
     std::exception_ptr failure;
-    bool handedOver = false;
     try {
         auto provider = co_await providerForAccount(store, state->connections, draft.accountId);
         auto message = co_await composeLocal(store, draft, provider);
-        handedOver = true;
         co_await provider->send(std::move(message));
     } catch (...) {
         failure = std::current_exception();
     }
 
     if (failure) {
-        // Nothing reached the server before the hand-over; after it, the
-        // failure itself says whether delivery is in doubt.
-        const bool doubtful = handedOver && state->deliveryDoubt && state->deliveryDoubt(failure);
-        if (doubtful) {
+        if (sendMayHaveBeenDelivered(failure)) {
             co_await store->saveDraft(draft.withStatus(draft_statuses::unconfirmed, state->clock->now()));
             co_return SendOutcome::unconfirmed;
         }

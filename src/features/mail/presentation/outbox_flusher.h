@@ -5,7 +5,6 @@
 #include "features/accounts/domain/mail_connections.h"
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/message_store.h"
-#include "features/mail/domain/send_failure.h"
 #include "features/mail/presentation/send_outcome.h"
 
 #include <QCoro/QCoroTask>
@@ -20,15 +19,14 @@ namespace ostrel {
 // take turns; a draft is marked in flight (in memory, and as "sending" in the
 // store) before it goes out; a draft that went out is never sent again in
 // this run, even when recording or deleting it failed afterwards; and a send
-// that may have delivered is held as "unconfirmed" for the user instead of
-// being retried.
+// whose failure says it may have delivered is held as "unconfirmed" for the
+// user instead of being retried.
 //
 // A send that has started finishes its bookkeeping even when the owner is
 // gone (it holds only shared state); `stop()` keeps new sends from starting.
 class OutboxFlusher {
 public:
-    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock,
-                  DeliveryDoubt deliveryDoubt);
+    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock);
 
     // Sends every outbox draft of the accounts whose send time has come.
     // Per-draft failures are swallowed (the draft stays in the outbox); a
@@ -52,7 +50,6 @@ private:
     struct State {
         std::shared_ptr<MailConnections> connections;
         std::shared_ptr<const Clock> clock;
-        DeliveryDoubt deliveryDoubt;
         AsyncMutex flushing;
         QSet<QString> inFlight;
         QSet<QString> sent;

@@ -32,8 +32,8 @@ QUrl GmailApi::defaultOrigin()
     return QUrl(QStringLiteral("https://gmail.googleapis.com"));
 }
 
-GmailApi::GmailApi(TokenFunction token, const QUrl& origin)
-    : m_client(std::move(token))
+GmailApi::GmailApi(std::shared_ptr<HttpClient> http, TokenFunction token, const QUrl& origin)
+    : m_client(std::move(http), std::move(token))
     , m_base(restUrl(origin,
                      {QStringLiteral("gmail"), QStringLiteral("v1"), QStringLiteral("users"), QStringLiteral("me")}))
 {
@@ -106,7 +106,7 @@ QCoro::Task<void> GmailApi::sendRaw(QString raw, std::optional<QString> threadId
         body["threadId"] = threadId->toStdString();
     }
     const auto target = url({QStringLiteral("messages"), QStringLiteral("send")});
-    co_await call(kPost, target, compactJson(body));
+    co_await deliver(target, compactJson(body));
 }
 
 QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId)
@@ -133,6 +133,11 @@ QUrl GmailApi::url(const QStringList& segments, const QUrlQuery& query) const
 QCoro::Task<QJsonObject> GmailApi::call(QByteArray method, QUrl url, std::optional<QByteArray> body)
 {
     co_return ensure(co_await m_client.send(std::move(method), std::move(url), std::move(body)));
+}
+
+QCoro::Task<void> GmailApi::deliver(QUrl url, std::optional<QByteArray> body)
+{
+    ensure(co_await m_client.deliver(kPost, std::move(url), std::move(body)));
 }
 
 QJsonObject GmailApi::ensure(const HttpResponse& response)

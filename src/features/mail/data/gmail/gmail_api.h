@@ -20,7 +20,7 @@ class GmailApi {
 public:
     static QUrl defaultOrigin();
 
-    explicit GmailApi(TokenFunction token, const QUrl& origin = defaultOrigin());
+    GmailApi(std::shared_ptr<HttpClient> http, TokenFunction token, const QUrl& origin = defaultOrigin());
 
     // The profile object ("emailAddress", "historyId").
     QCoro::Task<QJsonObject> getProfile();
@@ -39,6 +39,8 @@ public:
 private:
     QUrl url(const QStringList& segments, const QUrlQuery& query = {}) const;
     QCoro::Task<QJsonObject> call(QByteArray method, QUrl url, std::optional<QByteArray> body = std::nullopt);
+    // call() for a request that hands a message over (see BearerJsonClient::deliver).
+    QCoro::Task<void> deliver(QUrl url, std::optional<QByteArray> body);
     static QJsonObject ensure(const HttpResponse& response);
 
     BearerJsonClient m_client;

@@ -24,8 +24,8 @@ QUrl GraphApi::defaultOrigin()
     return QUrl(QStringLiteral("https://graph.microsoft.com"));
 }
 
-GraphApi::GraphApi(TokenFunction token, const QUrl& origin)
-    : m_client(std::move(token))
+GraphApi::GraphApi(std::shared_ptr<HttpClient> http, TokenFunction token, const QUrl& origin)
+    : m_client(std::move(http), std::move(token))
     , m_base(restUrl(origin, {QStringLiteral("v1.0")}))
 {
 }
@@ -104,13 +104,13 @@ QCoro::Task<void> GraphApi::addDraftAttachment(QString draftId, QByteArray attac
 QCoro::Task<void> GraphApi::sendDraft(QString draftId)
 {
     const auto target = messageUrl(draftId, {QStringLiteral("send")});
-    co_await call(kPost, target);
+    co_await deliver(target, std::nullopt);
 }
 
 QCoro::Task<void> GraphApi::sendMail(QByteArray payloadJson)
 {
     const auto target = url({QStringLiteral("me"), QStringLiteral("sendMail")});
-    co_await call(kPost, target, payloadJson);
+    co_await deliver(target, payloadJson);
 }
 
 QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
@@ -157,6 +157,11 @@ QUrl GraphApi::messageUrl(const QString& id, const QStringList& more) const
 QCoro::Task<QJsonObject> GraphApi::call(QByteArray method, QUrl url, std::optional<QByteArray> body)
 {
     co_return ensure(co_await m_client.send(std::move(method), std::move(url), std::move(body)));
+}
+
+QCoro::Task<void> GraphApi::deliver(QUrl url, std::optional<QByteArray> body)
+{
+    ensure(co_await m_client.deliver(kPost, std::move(url), std::move(body)));
 }
 
 QJsonObject GraphApi::ensure(const HttpResponse& response)

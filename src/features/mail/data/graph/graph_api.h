@@ -20,7 +20,7 @@ class GraphApi {
 public:
     static QUrl defaultOrigin();
 
-    explicit GraphApi(TokenFunction token, const QUrl& origin = defaultOrigin());
+    GraphApi(std::shared_ptr<HttpClient> http, TokenFunction token, const QUrl& origin = defaultOrigin());
 
     QCoro::Task<QJsonObject> getMessage(QString id);
     QCoro::Task<QList<QJsonObject>> listAttachments(QString id);
@@ -45,6 +45,8 @@ private:
     QUrl url(const QStringList& segments, const QUrlQuery& query = {}) const;
     QUrl messageUrl(const QString& id, const QStringList& more = {}) const;
     QCoro::Task<QJsonObject> call(QByteArray method, QUrl url, std::optional<QByteArray> body = std::nullopt);
+    // call() for a request that hands a message over (see BearerJsonClient::deliver).
+    QCoro::Task<void> deliver(QUrl url, std::optional<QByteArray> body);
     static QJsonObject ensure(const HttpResponse& response);
 
     BearerJsonClient m_client;

@@ -2,6 +2,7 @@
 
 #include "core/errors/mail_server_exception.h"
 #include "features/mail/data/imap/libetpan_error_text.h"
+#include "features/mail/data/imap/mail_failure_advice.h"
 #include "features/mail/data/imap/tls_mail_stream.h"
 
 #include <libetpan/libetpan.h>
@@ -147,7 +148,7 @@ void ImapClient::fail(int code, const QString& step) const
     if (isImapCommandRefusal(code) && response != nullptr && *response != '\0') {
         text += QStringLiteral(": ") + QString::fromUtf8(response).trimmed();
     }
-    throw MailServerException(text.endsWith(u'.') ? text : text + u'.');
+    throw MailServerException(text.endsWith(u'.') ? text : text + u'.', imapFailureAdvice(code));
 }
 
 void ImapClient::ensureLoggedIn()

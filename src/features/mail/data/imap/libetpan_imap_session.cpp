@@ -105,7 +105,7 @@ std::shared_ptr<ImapClient> LibetpanImapSession::client()
 
 QCoro::Task<ImapInboxStatus> LibetpanImapSession::selectInbox()
 {
-    return runOnWorker([client = client()] { return client->select(kInbox); });
+    return runOnWorker(m_settings.workers, [client = client()] { return client->select(kInbox); });
 }
 
 QCoro::Task<QList<quint32>> LibetpanImapSession::uidsInRange(quint32 first, quint32 next)
@@ -113,7 +113,7 @@ QCoro::Task<QList<quint32>> LibetpanImapSession::uidsInRange(quint32 first, quin
     if (first >= next) {
         co_return QList<quint32>{};
     }
-    auto fetch = runOnWorker([client = client(), first, next] { return client->fetchUids(first, next - 1); });
+    auto fetch = runOnWorker(m_settings.workers, [client = client(), first, next] { return client->fetchUids(first, next - 1); });
     auto uids = co_await std::move(fetch);
     // Servers may add unsolicited FETCH responses (flag changes made by
     // another client) to the answer; only UIDs of the range asked for count,
@@ -126,7 +126,7 @@ QCoro::Task<QList<quint32>> LibetpanImapSession::uidsInRange(quint32 first, quin
 
 QCoro::Task<MailMessage> LibetpanImapSession::fetchMessage(quint32 uid)
 {
-    return runOnWorker([client = client(), uid] {
+    return runOnWorker(m_settings.workers, [client = client(), uid] {
         client->select(kInbox);
         const auto raw = client->fetchWholeMessage(uid);
         if (!raw) {
@@ -138,7 +138,7 @@ QCoro::Task<MailMessage> LibetpanImapSession::fetchMessage(quint32 uid)
 
 QCoro::Task<QByteArray> LibetpanImapSession::downloadAttachment(quint32 uid, QString partId)
 {
-    return runOnWorker([client = client(), uid, partId] {
+    return runOnWorker(m_settings.workers, [client = client(), uid, partId] {
         client->select(kInbox);
         const auto raw = client->fetchWholeMessage(uid);
         auto content = raw ? mimePartContent(*raw, partId) : std::nullopt;
@@ -151,7 +151,7 @@ QCoro::Task<QByteArray> LibetpanImapSession::downloadAttachment(quint32 uid, QSt
 
 QCoro::Task<void> LibetpanImapSession::setSeen(quint32 uid, bool seen)
 {
-    return runOnWorker([client = client(), uid, seen] {
+    return runOnWorker(m_settings.workers, [client = client(), uid, seen] {
         client->select(kInbox);
         client->storeFlag(uid, ImapFlag::seen, seen);
     });
@@ -159,7 +159,7 @@ QCoro::Task<void> LibetpanImapSession::setSeen(quint32 uid, bool seen)
 
 QCoro::Task<void> LibetpanImapSession::setFlagged(quint32 uid, bool flagged)
 {
-    return runOnWorker([client = client(), uid, flagged] {
+    return runOnWorker(m_settings.workers, [client = client(), uid, flagged] {
         client->select(kInbox);
         client->storeFlag(uid, ImapFlag::flagged, flagged);
     });
@@ -167,7 +167,7 @@ QCoro::Task<void> LibetpanImapSession::setFlagged(quint32 uid, bool flagged)
 
 QCoro::Task<void> LibetpanImapSession::moveToTrash(quint32 uid)
 {
-    return runOnWorker([client = client(), uid] {
+    return runOnWorker(m_settings.workers, [client = client(), uid] {
         client->select(kInbox);
         moveToTrashOn(*client, uid);
     });
@@ -175,7 +175,7 @@ QCoro::Task<void> LibetpanImapSession::moveToTrash(quint32 uid)
 
 QCoro::Task<void> LibetpanImapSession::moveToJunk(quint32 uid)
 {
-    return runOnWorker([client = client(), uid] {
+    return runOnWorker(m_settings.workers, [client = client(), uid] {
         client->select(kInbox);
         moveToJunkOn(*client, uid);
     });
@@ -183,12 +183,12 @@ QCoro::Task<void> LibetpanImapSession::moveToJunk(quint32 uid)
 
 QCoro::Task<void> LibetpanImapSession::restoreFromTrash(QString messageId)
 {
-    return runOnWorker([client = client(), messageId] { restoreFromTrashOn(*client, messageId); });
+    return runOnWorker(m_settings.workers, [client = client(), messageId] { restoreFromTrashOn(*client, messageId); });
 }
 
 QCoro::Task<void> LibetpanImapSession::sendMessage(DraftMessage draft, QString fromAddress)
 {
-    return runOnWorker([sender = SmtpSender(m_config, m_settings), draft = std::move(draft),
+    return runOnWorker(m_settings.workers, [sender = SmtpSender(m_config, m_settings), draft = std::move(draft),
                         fromAddress = std::move(fromAddress), date = QDateTime::currentDateTime(),
                         token = newMessageIdToken()] {
         sender.send(buildOutgoingMessage(draft, fromAddress, date, token));
@@ -200,7 +200,7 @@ QCoro::Task<void> LibetpanImapSession::close()
     if (!m_client) {
         co_return;
     }
-    auto logout = runOnWorker([client = std::exchange(m_client, nullptr)] { client->logout(); });
+    auto logout = runOnWorker(m_settings.workers, [client = std::exchange(m_client, nullptr)] { client->logout(); });
     co_await std::move(logout);
 }
 

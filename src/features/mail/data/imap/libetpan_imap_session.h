@@ -11,8 +11,8 @@ namespace ostrel {
 class ImapClient;
 
 // The ImapSession over libetpan and GMime. Every blocking step (connecting,
-// each command, MIME work, SMTP) runs on Qt's worker pool; the coroutine
-// resumes on the caller's thread.
+// each command, MIME work, SMTP) runs on the settings' worker pool; the
+// coroutine resumes on the caller's thread.
 class LibetpanImapSession final : public ImapSession {
 public:
     LibetpanImapSession(ImapConfig config, MailConnectionSettings settings);

@@ -2,6 +2,7 @@
 
 #include "core/errors/mail_server_exception.h"
 #include "features/mail/data/imap/libetpan_error_text.h"
+#include "features/mail/data/imap/mail_failure_advice.h"
 #include "features/mail/data/imap/tls_mail_stream.h"
 
 #include <libetpan/libetpan.h>
@@ -24,14 +25,19 @@ public:
     {
     }
 
-    [[noreturn]] void fail(int code, const QString& step, const QByteArray& reply) const
+    [[noreturn]] void fail(int code, const QString& step, const QByteArray& reply, int replyCode = 0) const
     {
         auto text = QStringLiteral("SMTP %1 failed on %2 (%3)").arg(step, m_host, smtpErrorText(code));
         if (!reply.trimmed().isEmpty()) {
             text += QStringLiteral(": ") + QString::fromUtf8(reply).simplified();
         }
-        throw MailServerException(text.endsWith(u'.') ? text : text + u'.');
+        throw MailServerException(text.endsWith(u'.') ? text : text + u'.',
+                                  smtpFailureAdvice(code, replyCode, m_messageHandedOver));
     }
+
+    // From here on the server may have the whole message, so a failure
+    // without a refusal may have delivered it.
+    void handOverMessage() { m_messageHandedOver = true; }
 
     void check(int code, const QString& step) const
     {
@@ -41,10 +47,12 @@ public:
         // A lost connection brought no reply: what libetpan still holds then is
         // the answer to the previous command ("250 Ok"), which would mislead.
         QByteArray reply;
+        int replyCode = 0;
         if (code != MAILSMTP_ERROR_STREAM && m_session->response_code != 0) {
-            reply = QByteArray::number(m_session->response_code) + ' ' + QByteArray(m_session->response);
+            replyCode = m_session->response_code;
+            reply = QByteArray::number(replyCode) + ' ' + QByteArray(m_session->response);
         }
-        fail(code, step, reply);
+        fail(code, step, reply, replyCode);
     }
 
     // libetpan's EHLO sends the machine's host name, which is nobody's
@@ -67,7 +75,7 @@ public:
             // "250-…" lines continue the reply (RFC 5321 section 4.2.1).
             if (text.size() < 4 || text.at(3) != '-') {
                 if (!text.startsWith("250")) {
-                    fail(MAILSMTP_ERROR_UNEXPECTED_CODE, QStringLiteral("EHLO"), reply);
+                    fail(MAILSMTP_ERROR_UNEXPECTED_CODE, QStringLiteral("EHLO"), reply, text.left(3).toInt());
                 }
                 return;
             }
@@ -77,6 +85,7 @@ public:
 private:
     mailsmtp* m_session;
     QString m_host;
+    bool m_messageHandedOver = false;
 };
 
 } // namespace
@@ -113,6 +122,7 @@ void SmtpSender::send(const OutgoingMessage& message) const
                        QStringLiteral("RCPT TO <%1>").arg(recipient));
         }
         smtp.check(mailsmtp_data(session.get()), QStringLiteral("DATA"));
+        smtp.handOverMessage();
         smtp.check(mailsmtp_data_message(session.get(), message.data.constData(), size_t(message.data.size())),
                    QStringLiteral("sending the message"));
     } catch (...) {

@@ -10,7 +10,8 @@ namespace ostrel {
 // to the SMTP host (the IMAP host when none is set) with the certificate
 // checked before anything is sent, EHLO "ostrel", AUTH PLAIN, MAIL FROM,
 // RCPT TO for every recipient, DATA, and QUIT whether or not that worked.
-// Blocking. Failures raise MailServerException with the server's reply.
+// Blocking. Failures raise MailServerException with the server's reply and
+// its retry advice (see smtpFailureAdvice).
 class SmtpSender {
 public:
     SmtpSender(ImapConfig config, MailConnectionSettings settings);

@@ -62,7 +62,8 @@ mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConne
     }
     const int fd = mail_tcp_connect_timeout(hostName.constData(), uint16_t(port), timeout);
     if (fd < 0) {
-        throw MailServerException(QStringLiteral("Could not connect to the %1.").arg(where));
+        throw MailServerException(QStringLiteral("Could not connect to the %1.").arg(where),
+                                  RetryAdvice{.transient = true});
     }
     // SNI carries host names only (RFC 6066 section 3).
     const bool isName = QHostAddress(host).isNull();
@@ -70,7 +71,8 @@ mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConne
                                                                    isName ? hostName.data() : nullptr);
     if (stream == nullptr) {
         closeSocket(fd);
-        throw MailServerException(QStringLiteral("The TLS handshake with the %1 failed or timed out.").arg(where));
+        throw MailServerException(QStringLiteral("The TLS handshake with the %1 failed or timed out.").arg(where),
+                                  RetryAdvice{.transient = true});
     }
     try {
         settings.verifier->verify(peerChain(stream), host);
