@@ -253,14 +253,33 @@ TEST_F(GraphProviderTest, AnAnswerWithoutTheAnsweredIdAndAFreshMessageUseSendMai
                              "POST /v1.0/me/sendMail " + GraphCodec::buildSendPayload(fresh).toStdString()}));
 }
 
-TEST_F(GraphProviderTest, AFailedUpdateStopsAndLeavesTheDraftAlone)
+TEST_F(GraphProviderTest, AFailedAttemptRemovesItsDraftSoRetriesLeaveNoneBehind)
 {
+    const std::string refused = R"({"error":{"message":"Invalid recipient"}})";
+    // The update fails.
     server.replyJson("POST", "/v1.0/me/messages/m1/createReply", R"({"id":"d3"})");
-    server.reply("PATCH", "/v1.0/me/messages/d3", {.status = 400, .body = R"({"error":{"message":"Invalid recipient"}})"});
+    server.reply("PATCH", "/v1.0/me/messages/d3", {.status = 400, .body = refused});
+    server.reply("DELETE", "/v1.0/me/messages/d3", {.status = 204});
+    // The send is refused: nothing went out.
+    server.replyJson("POST", "/v1.0/me/messages/m2/createReply", R"({"id":"d4"})");
+    server.replyJson("PATCH", "/v1.0/me/messages/d4", "{}");
+    server.reply("POST", "/v1.0/me/messages/d4/send", {.status = 400, .body = refused});
+    server.reply("DELETE", "/v1.0/me/messages/d4", {.status = 204});
 
-    EXPECT_THROW(await(provider.send({.to = {"bad"}, .plainText = "x", .kind = DraftKind::reply, .inReplyTo = "m1"})),
-                 GraphApiException);
-    EXPECT_EQ(server.requests().size(), 2U);
+    for (const std::string answered : {"m1", "m2"}) {
+        EXPECT_THROW(await(provider.send({.to = {"bad"},
+                                          .plainText = "x",
+                                          .kind = DraftKind::reply,
+                                          .inReplyTo = QString::fromStdString(answered)})),
+                     GraphApiException);
+    }
+    std::vector<std::string> deleted;
+    for (const auto& request : server.requests()) {
+        if (request.method == "DELETE") {
+            deleted.push_back(request.path);
+        }
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"/v1.0/me/messages/d3", "/v1.0/me/messages/d4"}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@ const QString kWhat = QStringLiteral("Microsoft Graph response");
 const QByteArray kGet = QByteArrayLiteral("GET");
 const QByteArray kPost = QByteArrayLiteral("POST");
 const QByteArray kPatch = QByteArrayLiteral("PATCH");
+const QByteArray kDelete = QByteArrayLiteral("DELETE");
 
 } // namespace
 
@@ -99,6 +100,12 @@ QCoro::Task<void> GraphApi::addDraftAttachment(QString draftId, QByteArray attac
 {
     const auto target = messageUrl(draftId, {QStringLiteral("attachments")});
     co_await call(kPost, target, attachmentJson);
+}
+
+QCoro::Task<void> GraphApi::deleteDraft(QString draftId)
+{
+    const auto target = messageUrl(draftId);
+    co_await call(kDelete, target);
 }
 
 QCoro::Task<void> GraphApi::sendDraft(QString draftId)

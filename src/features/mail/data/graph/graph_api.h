@@ -36,6 +36,8 @@ public:
     QCoro::Task<void> updateDraft(QString draftId, QByteArray patchJson);
     QCoro::Task<void> addDraftAttachment(QString draftId, QByteArray attachmentJson);
     QCoro::Task<void> sendDraft(QString draftId);
+    // Removes a draft for good (not into Deleted Items).
+    QCoro::Task<void> deleteDraft(QString draftId);
     QCoro::Task<void> sendMail(QByteArray payloadJson);
     // Follows every next link before returning. Without a link it starts a
     // new delta of the inbox; a link is requested exactly as given.

@@ -3,6 +3,7 @@
 #include "core/json/json_fields.h"
 #include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
+#include "features/mail/domain/send_failure.h"
 
 namespace ostrel {
 namespace {
@@ -131,17 +132,40 @@ QCoro::Task<void> GraphProvider::send(DraftMessage draft)
 QCoro::Task<void> GraphProvider::sendAnswer(QString answeredId, DraftMessage draft)
 {
     // Graph files the answer in the answered message's conversation and sets
-    // its threading headers itself. A failure after creation leaves the draft
-    // in the account's Drafts folder.
+    // its threading headers itself. The draft lives in the account's Drafts
+    // folder until it is sent; when an attempt fails short of a send that may
+    // have gone out, the draft is removed, so that retries leave none behind.
     const auto action = answerAction(draft.kind);
     const auto draftId = co_await m_api->createAnswerDraft(answeredId, action);
+    std::exception_ptr failure;
+    try {
+        co_await fillAnswerDraft(draftId, std::move(draft));
+        co_await m_api->sendDraft(draftId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    if (!sendMayHaveBeenDelivered(failure)) {
+        try {
+            co_await m_api->deleteDraft(draftId);
+        } catch (...) {
+            // The attempt's own failure is what the caller needs; a draft
+            // that could not be removed stays in Drafts, as it would anyway.
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> GraphProvider::fillAnswerDraft(QString draftId, DraftMessage draft)
+{
     const auto update = GraphCodec::buildDraftUpdate(draft);
     co_await m_api->updateDraft(draftId, update);
     for (const auto& attachment : std::as_const(draft.attachments)) {
         const auto file = GraphCodec::buildFileAttachment(attachment);
         co_await m_api->addDraftAttachment(draftId, file);
     }
-    co_await m_api->sendDraft(draftId);
 }
 
 QCoro::Task<QString> GraphProvider::deletedItemsFolder()

@@ -32,6 +32,7 @@ private:
     QCoro::Task<SyncResult> deltaSync(std::optional<QString> deltaLink);
     QCoro::Task<QString> deletedItemsFolder();
     QCoro::Task<void> sendAnswer(QString answeredId, DraftMessage draft);
+    QCoro::Task<void> fillAnswerDraft(QString draftId, DraftMessage draft);
 
     std::unique_ptr<GraphApi> m_api;
     std::optional<QString> m_deletedItemsFolder;
