@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs clang-tidy, with the checks .clang-tidy names (the coroutine checks
+# among them), on the C++ files changed since the given base (main by
+# default): committed changes since the branch left the base, uncommitted
+# ones and new files. Uses the compile commands of build/ (./scripts/build.sh
+# first). A header is checked through a source file that includes it.
+#   scripts/tidy-changed.sh [BASE]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${OSTREL_BUILD_DIR:-$root/build}"
+base="${1:-main}"
+# Debian 12's default clang-tidy (14) silently skips the coroutine checks.
+tidy="${CLANG_TIDY:-clang-tidy-16}"
+
+command -v "$tidy" >/dev/null || { echo "tidy-changed: $tidy is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+[ -f "$build/compile_commands.json" ] || { echo "tidy-changed: no $build/compile_commands.json (run scripts/build.sh)" >&2; exit 2; }
+
+cd "$root"
+fork=$(git merge-base "$base" HEAD)
+mapfile -t changed < <({ git diff --name-only --diff-filter=ACMR "$fork" -- '*.cpp' '*.h'
+                         git ls-files --others --exclude-standard -- '*.cpp' '*.h'; } | sort -u)
+[ ${#changed[@]} -eq 0 ] && { echo "tidy-changed: no C++ file changed since $base"; exit 0; }
+
+mapfile -t compiled < <(/usr/bin/python3 -c '
+import json, sys
+for entry in json.load(open(sys.argv[1])):
+    print(entry["file"])' "$build/compile_commands.json" | sort -u)
+is_compiled() { printf '%s\n' "${compiled[@]}" | grep -qxF "$root/$1"; }
+
+sources=() headers=()
+for file in "${changed[@]}"; do
+  case $file in
+    *.cpp) is_compiled "$file" && sources+=("$root/$file") ;;
+    *.h)
+      headers+=("$file")
+      unit="${file%.h}.cpp"
+      if ! is_compiled "$unit"; then
+        # Any compiled file that includes it, by the path the tree uses.
+        unit=$(cd "$root" && grep -rlF --include='*.cpp' -e "$(basename "$file")\"" src tests tools bench 2>/dev/null \
+               | while read -r candidate; do is_compiled "$candidate" && { echo "$candidate"; break; }; done)
+      fi
+      [ -n "$unit" ] && sources+=("$root/$unit") ;;
+  esac
+done
+[ ${#sources[@]} -eq 0 ] && { echo "tidy-changed: no changed file is compiled"; exit 0; }
+mapfile -t sources < <(printf '%s\n' "${sources[@]}" | sort -u)
+
+# Diagnostics from headers only for the changed ones.
+header_filter='^$'
+if [ ${#headers[@]} -gt 0 ]; then
+  header_filter=$(printf '%s\n' "${headers[@]}" | sed 's/[.[\*^$+?(){}|]/\\&/g' | paste -sd'|')
+  header_filter="($header_filter)$"
+fi
+
+echo "tidy-changed: $tidy on ${#sources[@]} file(s) changed since $base" >&2
+status=0
+for source in "${sources[@]}"; do
+  # Its counts of suppressed warnings go to stderr; findings to stdout.
+  findings=$("$tidy" -p "$build" --quiet --header-filter="$header_filter" \
+    --extra-arg=-Wno-unknown-warning-option "$source" 2>/dev/null) || status=1
+  if [ -n "$findings" ]; then
+    printf '%s\n' "$findings"
+    status=1
+  fi
+done
+exit $status
