@@ -27,20 +27,30 @@ for entry in json.load(open(sys.argv[1])):
     print(entry["file"])' "$build/compile_commands.json" | sort -u)
 is_compiled() { printf '%s\n' "${compiled[@]}" | grep -qxF "$root/$1"; }
 
+# The first compiled file that includes a header by the path the tree uses.
+includer_of() {
+  local candidate
+  grep -rlF --include='*.cpp' -e "$(basename "$1")\"" src tests tools bench 2>/dev/null |
+    while read -r candidate; do
+      if is_compiled "$candidate"; then echo "$candidate"; break; fi
+    done
+}
+
 sources=() headers=()
 for file in "${changed[@]}"; do
-  case $file in
-    *.cpp) is_compiled "$file" && sources+=("$root/$file") ;;
-    *.h)
-      headers+=("$file")
-      unit="${file%.h}.cpp"
-      if ! is_compiled "$unit"; then
-        # Any compiled file that includes it, by the path the tree uses.
-        unit=$(cd "$root" && grep -rlF --include='*.cpp' -e "$(basename "$file")\"" src tests tools bench 2>/dev/null \
-               | while read -r candidate; do is_compiled "$candidate" && { echo "$candidate"; break; }; done)
-      fi
-      [ -n "$unit" ] && sources+=("$root/$unit") ;;
-  esac
+  if [[ $file == *.cpp ]]; then
+    if is_compiled "$file"; then sources+=("$root/$file"); fi
+    continue
+  fi
+  headers+=("$file")
+  unit="${file%.h}.cpp"
+  # (grep finds nothing, or stops early: not a failure here)
+  if ! is_compiled "$unit"; then unit=$(includer_of "$file") || true; fi
+  if [ -n "$unit" ]; then
+    sources+=("$root/$unit")
+  else
+    echo "tidy-changed: no compiled file includes $file directly; it is checked only where one does" >&2
+  fi
 done
 [ ${#sources[@]} -eq 0 ] && { echo "tidy-changed: no changed file is compiled"; exit 0; }
 mapfile -t sources < <(printf '%s\n' "${sources[@]}" | sort -u)

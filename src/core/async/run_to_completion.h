@@ -76,7 +76,7 @@ T runToCompletion(QCoro::Task<T> task, std::chrono::milliseconds deadline)
         std::rethrow_exception(completion->error);
     }
     if constexpr (!std::is_void_v<T>) {
-        return std::move(*completion->value);
+        return std::move(completion->value).value();
     }
 }
 
