@@ -73,13 +73,24 @@ std::vector<ClientCase> clientCases()
         cases.push_back({"selectsInbox", {script}, selectInbox, u"uidValidity 1700000000 uidNext 12"_qs});
     }
     {
-        // Old servers leave UIDNEXT out; every UID is then still to come.
+        // Old servers leave UIDNEXT out: it follows the last message's UID.
         auto script = loggedIn();
         script.expect("2 SELECT INBOX")
             .send("* 3 EXISTS")
             .send("* OK [UIDVALIDITY 7] UIDs valid")
+            .send("2 OK [READ-WRITE] Select completed")
+            .expect("3 FETCH * (UID)")
+            .send("* 3 FETCH (UID 17)")
+            .send("3 OK Fetch completed");
+        cases.push_back({"selectWithoutUidNext", {script}, selectInbox, u"uidValidity 7 uidNext 18"_qs});
+    }
+    {
+        auto script = loggedIn();
+        script.expect("2 SELECT INBOX")
+            .send("* 0 EXISTS")
+            .send("* OK [UIDVALIDITY 7] UIDs valid")
             .send("2 OK [READ-WRITE] Select completed");
-        cases.push_back({"selectWithoutUidNext", {script}, selectInbox, u"uidValidity 7 uidNext 1"_qs});
+        cases.push_back({"emptySelectWithoutUidNext", {script}, selectInbox, u"uidValidity 7 uidNext 1"_qs});
     }
     {
         auto script = loggedIn();
@@ -125,13 +136,14 @@ std::vector<ClientCase> clientCases()
     {
         // Read a byte at a time, the greeting and the answers still parse.
         ServerScript script;
-        script.trickle("* OK ready", 50ms)
+        script.trickle("* OK ready", 20ms)
             .expect("1 LOGIN \"ann@example.test\" not-a-real-password")
-            .trickle("1 OK in", 50ms)
+            .trickle("1 OK in", 20ms)
             .expect("2 SELECT INBOX")
             .send("* OK [UIDVALIDITY 9] UIDs valid")
-            .trickle("2 OK done", 50ms);
-        cases.push_back({"serverTricklesBytes", {script}, selectInbox, u"uidValidity 9 uidNext 1"_qs});
+            .trickle("* OK [UIDNEXT 4] next", 20ms)
+            .trickle("2 OK done", 20ms);
+        cases.push_back({"serverTricklesBytes", {script}, selectInbox, u"uidValidity 9 uidNext 4"_qs});
     }
     return cases;
 }

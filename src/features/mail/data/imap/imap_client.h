@@ -56,6 +56,8 @@ public:
 
 private:
     void ensureLoggedIn();
+    // The UID of the selected mailbox's last message.
+    quint32 lastUid();
     void dropConnection();
     [[noreturn]] void fail(int code, const QString& step) const;
 
