@@ -9,8 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${OSTREL_BUILD_DIR:-$root/build}"
 base="${1:-main}"
-# Debian 12's default clang-tidy (14) silently skips the coroutine checks.
-tidy="${CLANG_TIDY:-clang-tidy-16}"
+# Debian 12's default clang-tidy (14) silently skips the coroutine checks;
+# 16 has them but flags plain lambdas written inside a coroutine.
+tidy="${CLANG_TIDY:-clang-tidy-19}"
 
 command -v "$tidy" >/dev/null || { echo "tidy-changed: $tidy is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 [ -f "$build/compile_commands.json" ] || { echo "tidy-changed: no $build/compile_commands.json (run scripts/build.sh)" >&2; exit 2; }

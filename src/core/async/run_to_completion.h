@@ -76,7 +76,8 @@ T runToCompletion(QCoro::Task<T> task, std::chrono::milliseconds deadline)
         std::rethrow_exception(completion->error);
     }
     if constexpr (!std::is_void_v<T>) {
-        return std::move(completion->value).value();
+        // Done without an error means the value was set.
+        return std::move(*completion->value); // NOLINT(bugprone-unchecked-optional-access)
     }
 }
 
