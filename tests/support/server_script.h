@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <chrono>
+#include <cstdint>
 
 namespace ostrel::testing {
 
@@ -14,7 +15,7 @@ namespace ostrel::testing {
 class ServerScript {
 public:
     struct Step {
-        enum class Kind { send, expect, expectMessageData, trickle, hangUp };
+        enum class Kind : std::uint8_t { send, expect, expectMessageData, trickle, hangUp };
         Kind kind;
         QByteArray line;
         std::chrono::milliseconds perByte{0};

@@ -64,7 +64,7 @@ struct ImapVerb {
     QString name;
     QStringList arguments;
     QString summary;
-    std::function<QCoro::Task<void>(ImapRun)> run;
+    std::function<QCoro::Task<void>(const ImapRun&)> run;
 };
 
 QCoro::Task<void> checkAccount(ImapRun run)
@@ -95,7 +95,7 @@ QCoro::Task<void> printMessage(ImapRun run)
 QCoro::Task<void> saveAttachment(ImapRun run)
 {
     const auto content = co_await run.provider->downloadAttachment(run.argument(0), run.argument(1));
-    const auto path = run.argument(2);
+    const auto& path = run.argument(2);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
         throw OstrelException(QStringLiteral("cannot write %1").arg(path));
@@ -113,22 +113,26 @@ const std::vector<ImapVerb>& verbs()
         {u"fetch"_qs, uid, u"one message as JSON"_qs, printMessage},
         {u"attachment"_qs, {u"UID"_qs, u"PART"_qs, u"FILE"_qs}, u"save the decoded attachment part to FILE"_qs,
          saveAttachment},
-        {u"mark-read"_qs, uid, u"set \\Seen"_qs, [](ImapRun run) { return run.provider->markRead(run.argument(0), true); }},
+        {u"mark-read"_qs, uid, u"set \\Seen"_qs,
+         [](const ImapRun& run) { return run.provider->markRead(run.argument(0), true); }},
         {u"mark-unread"_qs, uid, u"clear \\Seen"_qs,
-         [](ImapRun run) { return run.provider->markRead(run.argument(0), false); }},
+         [](const ImapRun& run) { return run.provider->markRead(run.argument(0), false); }},
         {u"star"_qs, uid, u"set \\Flagged"_qs,
-         [](ImapRun run) { return run.provider->setStarred(run.argument(0), true); }},
+         [](const ImapRun& run) { return run.provider->setStarred(run.argument(0), true); }},
         {u"unstar"_qs, uid, u"clear \\Flagged"_qs,
-         [](ImapRun run) { return run.provider->setStarred(run.argument(0), false); }},
+         [](const ImapRun& run) { return run.provider->setStarred(run.argument(0), false); }},
         {u"delete"_qs, uid, u"move to the trash"_qs,
-         [](ImapRun run) { return run.provider->deleteMessage(run.argument(0)); }},
+         [](const ImapRun& run) { return run.provider->deleteMessage(run.argument(0)); }},
         {u"archive"_qs, uid, u"archive (IMAP: the trash)"_qs,
-         [](ImapRun run) { return run.provider->move(run.argument(0), folders::archive); }},
-        {u"spam"_qs, uid, u"move to junk"_qs, [](ImapRun run) { return run.provider->markSpam(run.argument(0)); }},
+         [](const ImapRun& run) { return run.provider->move(run.argument(0), folders::archive); }},
+        {u"spam"_qs, uid, u"move to junk"_qs,
+         [](const ImapRun& run) { return run.provider->markSpam(run.argument(0)); }},
         {u"restore"_qs, {u"MESSAGE-ID"_qs}, u"move trashed messages with this Message-ID back to INBOX"_qs,
-         [](ImapRun run) { return run.provider->restoreToInbox(QString(), folders::trash, run.argument(0)); }},
-        {u"send"_qs, {}, u"send from --email: --to ADDRESS [--cc|--bcc …] [--subject|--text|--html …] [--attach FILE …]"_qs,
-         [](ImapRun run) { return run.provider->send(run.invocation.draft); }},
+         [](const ImapRun& run) { return run.provider->restoreToInbox(QString(), folders::trash, run.argument(0)); }},
+        {u"send"_qs,
+         {},
+         u"send from --email: --to ADDRESS [--cc|--bcc …] [--subject|--text|--html …] [--attach FILE …]"_qs,
+         [](const ImapRun& run) { return run.provider->send(run.invocation.draft); }},
     };
     return table;
 }

@@ -32,8 +32,7 @@ QCoro::Task<T> finishThenClose(Owner owner, QCoro::Task<T> work)
     }
     try {
         co_await owner->close();
-    } catch (...) {
-        // The first failure is the one that counts.
+    } catch (...) { // NOLINT(bugprone-empty-catch): the work's failure is the one that counts
     }
     std::rethrow_exception(failure);
 }

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ImapClientWire, ::testing::ValuesIn(clientCase
 struct SessionCase {
     std::string name;
     ServerScript script;
-    std::function<QCoro::Task<QString>(LibetpanImapSession&)> run;
+    std::function<QCoro::Task<QString>(std::shared_ptr<LibetpanImapSession>)> run;
     QString outcome;
 
     friend void PrintTo(const SessionCase& sessionCase, std::ostream* out) { *out << sessionCase.name; }
@@ -168,22 +168,23 @@ TEST_P(ImapSessionWire, EndsAsScripted)
 {
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
-    LibetpanImapSession session(testing::configFor(*server), testing::settingsTrustingTestCa(1s));
+    auto session
+        = std::make_shared<LibetpanImapSession>(testing::configFor(*server), testing::settingsTrustingTestCa(1s));
     QString outcome;
     try {
         outcome = testing::await(GetParam().run(session));
     } catch (const MailServerException& error) {
         outcome = u"error: "_qs + error.text();
     }
-    testing::await(session.close());
+    testing::await(session->close());
     EXPECT_EQ(outcome, GetParam().outcome);
     testing::expectScriptsPlayed(*server);
 }
 
-QCoro::Task<QString> uidsFourToSix(LibetpanImapSession& session)
+QCoro::Task<QString> uidsFourToSix(std::shared_ptr<LibetpanImapSession> session)
 {
-    co_await session.selectInbox();
-    const auto uids = co_await session.uidsInRange(4, 7);
+    co_await session->selectInbox();
+    const auto uids = co_await session->uidsInRange(4, 7);
     QStringList texts;
     for (const auto uid : uids) {
         texts.append(QString::number(uid));
@@ -191,9 +192,9 @@ QCoro::Task<QString> uidsFourToSix(LibetpanImapSession& session)
     co_return texts.join(u' ');
 }
 
-QCoro::Task<QString> trashUidFive(LibetpanImapSession& session)
+QCoro::Task<QString> trashUidFive(std::shared_ptr<LibetpanImapSession> session)
 {
-    co_await session.moveToTrash(5);
+    co_await session->moveToTrash(5);
     co_return u"deleted"_qs;
 }
 

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"portNotANumber", QStringList{u"check"_qs, u"--port"_qs, u"imaps"_qs} + kAccount,
                   u"ostrel-tool: --port needs a whole number above zero"_qs},
         UsageCase{"cursorNotAnObject", QStringList{u"sync"_qs, u"--cursor"_qs, u"[7]"_qs} + kAccount,
-                  u"ostrel-tool: --cursor is not a sync cursor: DatabaseException: The stored sync cursor is not a JSON object."_qs}),
+                  u"ostrel-tool: --cursor is not a sync cursor: "
+                  u"DatabaseException: The stored sync cursor is not a JSON object."_qs}),
     [](const auto& info) { return info.param.name; });
 
 ServerScript loggedIn()
@@ -167,7 +168,8 @@ TEST(ImapTool, SyncPrintsEachNewMessageThenTheCursorToContinueFrom)
               u"\"subject\":\"Hello\",\"sentAt\":\"2026-12-14T10:00:00.000\",\"to\":[\"ann@example.test\"],\"cc\":[],"
               u"\"rfcMessageId\":\"<m4@example.test>\",\"references\":[],\"plainTextLength\":7,\"htmlLength\":null,"
               u"\"attachments\":[]}\n"
-              u"{\"cursor\":{\"uidValidity\":7,\"highestUid\":4},\"reset\":false,\"newIds\":[\"4\"],\"deletedIds\":[]}\n"_qs);
+              u"{\"cursor\":{\"uidValidity\":7,\"highestUid\":4},\"reset\":false,"
+              u"\"newIds\":[\"4\"],\"deletedIds\":[]}\n"_qs);
     EXPECT_EQ(run.err, QString());
     testing::expectScriptsPlayed(*server);
 }

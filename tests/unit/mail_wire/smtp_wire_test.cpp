@@ -114,7 +114,8 @@ std::vector<SmtpCase> smtpCases()
             .expect("RCPT TO:<bob@example.test>")
             .hangUp();
         cases.push_back({"connectionLostAfterAnAcceptedCommand", script,
-                         u"error: SMTP RCPT TO <bob@example.test> failed on 127.0.0.1 (connection lost or timed out)."_qs});
+                         u"error: SMTP RCPT TO <bob@example.test> failed on 127.0.0.1 "
+                         u"(connection lost or timed out)."_qs});
     }
     cases.push_back({"greetingNeverComes", ServerScript(),
                      u"error: SMTP greeting failed on 127.0.0.1 (connection lost or timed out)."_qs});
