@@ -55,7 +55,8 @@ TEST_P(ImapClientWire, EndsAsScripted)
 {
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted(GetParam().conversations, &owner);
-    auto client = std::make_shared<ImapClient>(testing::configFor(*server), testing::settingsTrustingTestCa(1s));
+    auto client = std::make_shared<ImapClient>(testing::configFor(*server),
+                                               testing::settingsTrustingTestCa(GetParam().readLimit));
     const auto outcome = testing::outcomeOnWorker([client] { return GetParam().run(*client); });
     EXPECT_EQ(outcome, GetParam().outcome);
     // Gone without LOGOUT, as after any failure.
@@ -131,7 +132,7 @@ std::vector<ClientCase> clientCases()
     }
     {
         cases.push_back({"greetingNeverComes", {ServerScript()}, selectInbox,
-                         u"error: IMAP greeting failed on 127.0.0.1 (connection lost or timed out)."_qs});
+                         u"error: IMAP greeting failed on 127.0.0.1 (connection lost or timed out)."_qs, 1s});
     }
     {
         // Read a byte at a time, the greeting and the answers still parse.
@@ -169,7 +170,8 @@ TEST_P(ImapSessionWire, EndsAsScripted)
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
     auto session
-        = std::make_shared<LibetpanImapSession>(testing::configFor(*server), testing::settingsTrustingTestCa(1s));
+        = std::make_shared<LibetpanImapSession>(testing::configFor(*server),
+                                                testing::settingsTrustingTestCa(testing::kWireReadLimit));
     QString outcome;
     try {
         outcome = testing::await(GetParam().run(session));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -18,6 +19,8 @@ namespace ostrel::testing {
 
 inline const QString kWireUser = QStringLiteral("ann@example.test");
 inline const QString kWirePassword = QStringLiteral("not-a-real-password");
+// Answers come at once; the margin is for a loaded machine.
+inline constexpr std::chrono::seconds kWireReadLimit{5};
 
 // One row of a table of conversations with a scripted server: what the
 // server says and expects, what the client does (blocking; it runs on a
@@ -29,6 +32,8 @@ struct WireCase {
     QList<ServerScript> conversations;
     std::function<QString(Client&)> run;
     QString outcome;
+    // How long the client waits for each read; short only where a row waits it out.
+    std::chrono::seconds readLimit = kWireReadLimit;
 
     friend void PrintTo(const WireCase& wireCase, std::ostream* out) { *out << wireCase.name; }
 };

@@ -48,6 +48,7 @@ struct SmtpCase {
     std::string name;
     ServerScript script;
     QString outcome;
+    std::chrono::seconds readLimit = testing::kWireReadLimit;
 
     friend void PrintTo(const SmtpCase& smtpCase, std::ostream* out) { *out << smtpCase.name; }
 };
@@ -58,7 +59,7 @@ TEST_P(SmtpWire, EndsAsScripted)
 {
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
-    const SmtpSender sender(testing::configFor(*server), testing::settingsTrustingTestCa(1s));
+    const SmtpSender sender(testing::configFor(*server), testing::settingsTrustingTestCa(GetParam().readLimit));
     const auto outcome = testing::outcomeOnWorker([&sender] {
         sender.send(kMessage);
         return u"sent"_qs;
@@ -118,7 +119,7 @@ std::vector<SmtpCase> smtpCases()
                          u"(connection lost or timed out)."_qs});
     }
     cases.push_back({"greetingNeverComes", ServerScript(),
-                     u"error: SMTP greeting failed on 127.0.0.1 (connection lost or timed out)."_qs});
+                     u"error: SMTP greeting failed on 127.0.0.1 (connection lost or timed out)."_qs, 1s});
     return cases;
 }
 
