@@ -1,7 +1,7 @@
 // The SMTP sender against a scripted server: the exact conversation, a
 // refusal carrying the server's reply, a connection lost after an accepted
-// command (whose "250" must not pass for the reply), a greeting that never
-// comes.
+// command (whose reply must not pass for an answer to the next), a greeting
+// that never comes.
 
 #include "features/mail/data/imap/smtp_sender.h"
 #include "scripted_mail_server.h"
@@ -49,6 +49,7 @@ struct SmtpCase {
     ServerScript script;
     QString outcome;
     std::chrono::seconds readLimit = testing::kWireReadLimit;
+    OutgoingMessage message = kMessage;
 
     friend void PrintTo(const SmtpCase& smtpCase, std::ostream* out) { *out << smtpCase.name; }
 };
@@ -61,7 +62,7 @@ TEST_P(SmtpWire, EndsAsScripted)
     auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
     const SmtpSender sender(testing::configFor(*server), testing::settingsTrustingTestCa(GetParam().readLimit));
     const auto outcome = testing::outcomeOnWorker([&sender] {
-        sender.send(kMessage);
+        sender.send(GetParam().message);
         return u"sent"_qs;
     });
     EXPECT_EQ(outcome, GetParam().outcome);
@@ -107,16 +108,32 @@ std::vector<SmtpCase> smtpCases()
                          u"535 5.7.8 Authentication credentials invalid."_qs});
     }
     {
-        // libetpan still holds "250 2.1.0 Ok" then; reporting it would say
-        // the server accepted what it never answered.
+        // Gone right after accepting MAIL FROM: the failure names the step
+        // that met the closed connection.
+        auto script = authenticated();
+        script.expect("MAIL FROM:<ann@example.test>").send("250 2.1.0 Ok").hangUp();
+        cases.push_back({"connectionLostAfterAnAcceptedCommand", script,
+                         u"error: SMTP RCPT TO <bob@example.test> failed on 127.0.0.1 "
+                         u"(connection lost or timed out)."_qs});
+    }
+    {
+        // Gone once DATA was accepted: writing the rest of a large message
+        // fails, and the "354" libetpan still holds is not the server's reply.
         auto script = authenticated();
         script.expect("MAIL FROM:<ann@example.test>")
             .send("250 2.1.0 Ok")
             .expect("RCPT TO:<bob@example.test>")
+            .send("250 2.1.5 Ok")
+            .expect("RCPT TO:<cy@example.test>")
+            .send("250 2.1.5 Ok")
+            .expect("DATA")
+            .send("354 End data with <CR><LF>.<CR><LF>")
             .hangUp();
-        cases.push_back({"connectionLostAfterAnAcceptedCommand", script,
-                         u"error: SMTP RCPT TO <bob@example.test> failed on 127.0.0.1 "
-                         u"(connection lost or timed out)."_qs});
+        auto large = kMessage;
+        large.data += QByteArray(4 * 1024 * 1024, 'x') + "\r\n";
+        cases.push_back({"connectionLostWhileSendingTheMessage", script,
+                         u"error: SMTP sending the message failed on 127.0.0.1 (connection lost or timed out)."_qs,
+                         testing::kWireReadLimit, large});
     }
     cases.push_back({"greetingNeverComes", ServerScript(),
                      u"error: SMTP greeting failed on 127.0.0.1 (connection lost or timed out)."_qs, 1s});
