@@ -130,7 +130,7 @@ std::vector<SmtpCase> smtpCases()
             .send("354 End data with <CR><LF>.<CR><LF>")
             .hangUp();
         auto large = kMessage;
-        large.data += QByteArray(4 * 1024 * 1024, 'x') + "\r\n";
+        large.data += QByteArray(qsizetype(4) * 1024 * 1024, 'x') + "\r\n";
         cases.push_back({"connectionLostWhileSendingTheMessage", script,
                          u"error: SMTP sending the message failed on 127.0.0.1 (connection lost or timed out)."_qs,
                          testing::kWireReadLimit, large});
