@@ -5,6 +5,7 @@
 // same run, mbsync pulling the same messages into a Maildir over a single
 // connection. Run it under scripts/with-mail-servers.sh.
 
+#include "core/async/run_to_completion.h"
 #include "core/storage/secret_vault.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +29,8 @@ namespace ostrel {
 namespace {
 
 constexpr int kRepetitions = 3;
+// Far above a pass of a few hundred messages on loopback; a hung pass fails instead of waiting.
+constexpr std::chrono::minutes kPassDeadline{5};
 const QString kUser = QStringLiteral("bench@example.test");
 
 QString env(const char* name)
@@ -104,11 +106,10 @@ private:
 };
 
 // Runs the pass, then counts what it stored.
-QCoro::Task<void> syncPass(SyncService* sync, MessageStore* store, int* stored, QEventLoop* loop)
+QCoro::Task<int> syncPass(SyncService* sync, MessageStore* store)
 {
     co_await sync->syncAccount(kUser);
-    *stored = int((co_await store->messagesFor(kUser, 100000)).size());
-    loop->quit();
+    co_return int((co_await store->messagesFor(kUser, 100000)).size());
 }
 
 // One pass from a cursor just below the new messages, as the sync after they arrived would run.
@@ -118,16 +119,11 @@ double timeOurSync(const SyncCursorData& cursor, int expected)
     InMemoryMessageStore store;
     const ScreeningEngine screening;
     SyncService sync(store, provider, screening);
-    QEventLoop loop;
     auto saved = store.saveCursor(kUser, u"INBOX"_qs, cursor);  // completes at once in memory
 
     QElapsedTimer timer;
     timer.start();
-    int fetched = 0;
-    auto pass = syncPass(&sync, &store, &fetched, &loop);
-    if (!pass.isReady()) {
-        loop.exec();
-    }
+    const int fetched = runToCompletion(syncPass(&sync, &store), kPassDeadline);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (fetched != expected) {
         std::fprintf(stderr, "fetched %d messages, expected %d\n", fetched, expected);

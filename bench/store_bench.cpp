@@ -10,6 +10,7 @@
 // to compare settings.
 
 #include "bench_database.h"
+#include "core/async/run_to_completion.h"
 #include "core/db/app_database.h"
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/data/store/database_message_store.h"
@@ -284,5 +285,12 @@ int main(int argc, char** argv)
             options.runs = arguments.at(i + 1).toInt();
         }
     }
-    return QCoro::waitFor(ostrel::runBench(options));
+    // Filling 100,000 messages takes a minute or two; a hung run fails instead of waiting.
+    constexpr std::chrono::minutes kDeadline{30};
+    try {
+        return ostrel::runToCompletion(ostrel::runBench(options), kDeadline);
+    } catch (const ostrel::TaskDeadlineExceeded& error) {
+        QTextStream(stderr) << error.text() << Qt::endl;
+        return 1;
+    }
 }

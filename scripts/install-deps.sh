@@ -62,6 +62,8 @@ enable_backports() {
 packages=(
   # build
   cmake ninja-build ccache g++ pkg-config git
+  # checks: the default clang-tidy (14) lacks the coroutine checks of .clang-tidy
+  clang-tidy-19
   # libraries
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libetpan-dev libsasl2-modules libgmime-3.0-dev libgnutls28-dev

@@ -1,60 +1,24 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QEventLoop>
+#include "core/async/run_to_completion.h"
 
-#include <exception>
-#include <optional>
-#include <type_traits>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 
 namespace ostrel::testing {
 
-namespace detail {
-
-template <typename T>
-struct Settled {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, Settled<T>* settled, QEventLoop* loop)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            settled->value.emplace(true);
-        } else {
-            settled->value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        settled->error = std::current_exception();
-    }
-    settled->done = true;
-    loop->quit();
-}
-
-} // namespace detail
+// Long enough for the slowest awaited step of any suite (a real server's
+// 20-second read limit), short enough that a coroutine that never resumes
+// fails its test instead of running into ctest's time limit.
+inline constexpr std::chrono::seconds kAwaitDeadline{30};
 
 // Runs the event loop until the task completes and returns its result, or
-// rethrows its exception. (QCoro::waitFor never returns when the task throws
-// after its first suspension.)
+// rethrows its exception; TaskDeadlineExceeded when it does not complete.
 template <typename T>
-T await(QCoro::Task<T>&& task)
+T await(QCoro::Task<T>&& task, std::chrono::milliseconds deadline = kAwaitDeadline)
 {
-    QEventLoop loop;
-    detail::Settled<T> settled;
-    detail::settle(std::move(task), &settled, &loop);
-    if (!settled.done) {
-        loop.exec();
-    }
-    if (settled.error) {
-        std::rethrow_exception(settled.error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*settled.value);
-    }
+    return runToCompletion(std::move(task), deadline);
 }
 
 } // namespace ostrel::testing

@@ -1,5 +1,6 @@
 #include "db_info_command.h"
 
+#include "core/async/run_to_completion.h"
 #include "core/db/app_database.h"
 #include "core/db/schema_info.h"
 #include "core/errors/ostrel_exception.h"
@@ -11,29 +12,23 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
+// Opening and migrating even a large file takes seconds, not minutes.
+constexpr std::chrono::minutes kDeadline{1};
 
-// Failures are caught inside the coroutine: QCoro::waitFor does not return
-// when the awaited task throws after it has suspended.
-QCoro::Task<int> printSchema(std::shared_ptr<AppDatabase> database, Console* console)
+QCoro::Task<void> printSchema(std::shared_ptr<AppDatabase> database, Console* console)
 {
-    try {
-        // The request is made outside the co_await: g++ 12 destroys a lambda
-        // written inside a co_await operand twice.
-        auto read = database->run([](SqlConnection& sql) { return SchemaInfo::read(sql); });
-        const auto info = co_await std::move(read);
-        console->out << "schema version: " << info.version << '\n';
-        console->out << "tables (" << info.tables.size() << "):\n";
-        for (const auto& table : info.tables) {
-            console->out << "  " << table << '\n';
-        }
-        console->out << "indexes (" << info.indexes.size() << "):\n";
-        for (const auto& index : info.indexes) {
-            console->out << "  " << index.name << " on " << index.table << '\n';
-        }
-        co_return 0;
-    } catch (const OstrelException& error) {
-        console->err << "ostrel-tool: " << error.text() << '\n';
-        co_return kFailure;
+    // The request is made outside the co_await: g++ 12 destroys a lambda
+    // written inside a co_await operand twice.
+    auto read = database->run([](SqlConnection& sql) { return SchemaInfo::read(sql); });
+    const auto info = co_await std::move(read);
+    console->out << "schema version: " << info.version << '\n';
+    console->out << "tables (" << info.tables.size() << "):\n";
+    for (const auto& table : info.tables) {
+        console->out << "  " << table << '\n';
+    }
+    console->out << "indexes (" << info.indexes.size() << "):\n";
+    for (const auto& index : info.indexes) {
+        console->out << "  " << index.name << " on " << index.table << '\n';
     }
 }
 
@@ -52,7 +47,13 @@ int run(const QStringList& arguments, Console& console)
         console.err << "ostrel-tool: no key given\n";
         return kUsageError;
     }
-    return QCoro::waitFor(printSchema(AppDatabase::open(key, arguments.at(0)), &console));
+    try {
+        runToCompletion(printSchema(AppDatabase::open(key, arguments.at(0)), &console), kDeadline);
+        return 0;
+    } catch (const OstrelException& error) {
+        console.err << "ostrel-tool: " << error.text() << '\n';
+        return kFailure;
+    }
 }
 
 } // namespace

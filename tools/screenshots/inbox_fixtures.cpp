@@ -2,6 +2,7 @@
 
 #include "mail_fixtures.h"
 
+#include "core/async/run_to_completion.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/inbox_screen.h"
 #include "features/mail/presentation/message_list_panel.h"
@@ -59,7 +60,7 @@ QCoro::Task<void> seed(std::shared_ptr<MessageStore> store)
 InboxContext fixtureContext()
 {
     auto store = std::make_shared<InMemoryMessageStore>();
-    QCoro::waitFor(seed(store));
+    runToCompletion(seed(store), std::chrono::seconds(10));
     MailController::Dependencies dependencies{
         .store = fixedMessageStore(store),
         .connections = std::make_shared<OfflineMailConnections>(),

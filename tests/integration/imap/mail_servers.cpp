@@ -1,5 +1,7 @@
 #include "mail_servers.h"
 
+#include "support/test_certificates.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileSystemWatcher>
@@ -40,7 +42,7 @@ ImapConfig testImapConfig(const QString& user)
 
 MailConnectionSettings testConnectionSettings(std::chrono::seconds timeout)
 {
-    return MailConnectionSettings{std::make_shared<const TlsPeerVerifier>(mailEnv("OSTREL_TEST_CA")), timeout};
+    return settingsTrustingTestCa(timeout);
 }
 
 QByteArray Dovecot::doveadm(const QStringList& arguments, const QByteArray& input)

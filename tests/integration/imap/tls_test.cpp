@@ -6,9 +6,9 @@
 #include "core/errors/mail_server_exception.h"
 #include "core/errors/tls_verification_exception.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
-#include "loopback_tls_server.h"
 #include "mail_servers.h"
 #include "support/await.h"
+#include "support/loopback_tls_server.h"
 
 #include <gtest/gtest.h>
 

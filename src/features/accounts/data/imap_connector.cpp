@@ -1,11 +1,12 @@
 #include "features/accounts/data/imap_connector.h"
 
+#include "core/async/finish_then_close.h"
 #include "core/storage/secret_keys.h"
 #include "features/mail/data/imap/imap_config_codec.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
-#include <exception>
+#include <memory>
 
 namespace ostrel {
 
@@ -18,17 +19,9 @@ ImapConnector::ImapConnector(SecretVault& vault, std::optional<QString> extraCaF
 
 QCoro::Task<ConnectedAccount> ImapConnector::connectImap(ImapConfig config)
 {
-    LibetpanImapSession session(config, m_settings);
-    std::exception_ptr failure;
-    try {
-        co_await session.selectInbox();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await session.close();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    auto session = std::make_unique<LibetpanImapSession>(config, m_settings);
+    auto select = session->selectInbox();
+    co_await finishThenClose(std::move(session), std::move(select));
     auto store = m_vault.write(secret_keys::imapConfig(config.email), imapConfigToJson(config));
     co_await std::move(store);
     co_return ConnectedAccount{config.email, provider_types::imapSmtp};

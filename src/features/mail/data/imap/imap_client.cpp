@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -188,10 +189,33 @@ ImapInboxStatus ImapClient::select(const QByteArray& mailbox)
     ImapInboxStatus status;
     if (const auto* selection = m_imap->imap_selection_info) {
         status.uidValidity = selection->sel_uidvalidity;
-        // libetpan reads a missing UIDNEXT as 0.
-        status.uidNext = selection->sel_uidnext == 0 ? 1 : selection->sel_uidnext;
+        status.uidNext = selection->sel_uidnext;
+        // RFC 2060 servers leave UIDNEXT out (libetpan reads it as 0): new
+        // mail then starts after the last message's UID. Taking 1 instead
+        // would make every later range empty and the mailbox never sync.
+        if (status.uidNext == 0) {
+            status.uidNext = selection->sel_exists == 0 ? 1 : lastUid() + 1;
+        }
     }
     return status;
+}
+
+quint32 ImapClient::lastUid()
+{
+    // Sequence number 0 is libetpan's "*": FETCH * (UID).
+    auto set = singleUid(0);
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
+    clist* raw = nullptr;
+    const int result = mailimap_fetch(m_imap, set.get(), type.get(), &raw);
+    FetchListPtr messages(raw);
+    if (result != MAILIMAP_NO_ERROR) {
+        fail(result, QStringLiteral("FETCH * (UID)"));
+    }
+    quint32 last = 0;
+    forEachStaticItem(messages.get(), MAILIMAP_MSG_ATT_UID,
+                      [&](mailimap_msg_att_static* item) { last = std::max(last, item->att_data.att_uid); });
+    return last;
 }
 
 std::vector<quint32> ImapClient::fetchUids(quint32 first, quint32 last)

@@ -8,10 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-struct mailimap;
+struct mailimap; // NOLINT(readability-identifier-naming): libetpan's session type
 
 namespace ostrel {
 
@@ -25,7 +26,7 @@ struct ListedMailbox {
     bool has(const QByteArray& attribute) const { return attributes.contains(attribute); }
 };
 
-enum class ImapFlag { seen, flagged, deleted };
+enum class ImapFlag : std::uint8_t { seen, flagged, deleted };
 
 // One blocking IMAP connection over libetpan. The first command connects
 // (implicit TLS, certificate checked before LOGIN) and logs in. Failures
@@ -56,6 +57,8 @@ public:
 
 private:
     void ensureLoggedIn();
+    // The UID of the selected mailbox's last message.
+    quint32 lastUid();
     void dropConnection();
     [[noreturn]] void fail(int code, const QString& step) const;
 

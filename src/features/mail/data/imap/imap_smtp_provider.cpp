@@ -1,11 +1,10 @@
 #include "features/mail/data/imap/imap_smtp_provider.h"
 
+#include "core/async/finish_then_close.h"
 #include "core/errors/mail_server_exception.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
 #include <algorithm>
-#include <exception>
-#include <type_traits>
 
 namespace ostrel {
 
@@ -24,34 +23,6 @@ quint32 parseUid(const QString& remoteId)
         throw MailServerException(QStringLiteral("\"%1\" is not an IMAP message UID.").arg(remoteId));
     }
     return quint32(uid);
-}
-
-// Runs `work` (already started on `session`), then closes the session. When
-// the work fails the session is closed as well and the work's own error is
-// raised unchanged.
-template <typename T>
-QCoro::Task<T> finishThenClose(std::unique_ptr<ImapSession> session, QCoro::Task<T> work)
-{
-    std::exception_ptr failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(work);
-            co_await session->close();
-            co_return;
-        } else {
-            auto result = co_await std::move(work);
-            co_await session->close();
-            co_return result;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        co_await session->close();
-    } catch (...) {
-        // The first failure is the one that counts.
-    }
-    std::rethrow_exception(failure);
 }
 
 SyncCursorData cursorOf(quint32 uidValidity, qint64 highestUid)

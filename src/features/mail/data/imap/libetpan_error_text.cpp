@@ -15,7 +15,7 @@ QString imapErrorText(int code)
         {MAILIMAP_ERROR_CONNECTION_REFUSED, "connection refused"},
         {MAILIMAP_ERROR_MEMORY, "out of memory"},
         {MAILIMAP_ERROR_FATAL, "server closed the connection"},
-        {MAILIMAP_ERROR_PROTOCOL, "protocol error"},
+        {MAILIMAP_ERROR_PROTOCOL, "command rejected as invalid"},
         {MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION, "server does not accept connections"},
         {MAILIMAP_ERROR_APPEND, "APPEND refused"},
         {MAILIMAP_ERROR_NOOP, "NOOP refused"},
@@ -60,7 +60,8 @@ QString imapErrorText(int code)
 
 bool isImapCommandRefusal(int code)
 {
-    return code >= MAILIMAP_ERROR_APPEND && code <= MAILIMAP_ERROR_STARTTLS;
+    // libetpan reports a tagged BAD answer to any command as a protocol error.
+    return code == MAILIMAP_ERROR_PROTOCOL || (code >= MAILIMAP_ERROR_APPEND && code <= MAILIMAP_ERROR_STARTTLS);
 }
 
 QString smtpErrorText(int code)

@@ -1,6 +1,7 @@
-#include "loopback_tls_server.h"
+#include "support/loopback_tls_server.h"
 
-#include "mail_servers.h"
+#include "support/script_player.h"
+#include "support/test_certificates.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -29,6 +30,13 @@ LoopbackTlsServer* LoopbackTlsServer::hangingUpAfterLogin(QObject* parent)
     return server;
 }
 
+LoopbackTlsServer* LoopbackTlsServer::scripted(QList<ServerScript> conversations, QObject* parent)
+{
+    auto* server = serving(QStringLiteral("server"), parent);
+    server->m_conversations = std::move(conversations);
+    return server;
+}
+
 LoopbackTlsServer::LoopbackTlsServer(QString certificateName, QObject* parent)
     : QTcpServer(parent)
     , m_certificateName(std::move(certificateName))
@@ -37,7 +45,7 @@ LoopbackTlsServer::LoopbackTlsServer(QString certificateName, QObject* parent)
 
 void LoopbackTlsServer::incomingConnection(qintptr descriptor)
 {
-    ++m_connections;
+    const int conversation = m_connections++;
     if (m_certificateName.isEmpty()) {
         auto* silent = new QTcpSocket(this);
         silent->setSocketDescriptor(descriptor);
@@ -45,16 +53,20 @@ void LoopbackTlsServer::incomingConnection(qintptr descriptor)
     }
     auto* socket = new QSslSocket(this);
     socket->setSocketDescriptor(descriptor);
-    const auto base = mailEnv("OSTREL_TEST_CERTS") + u'/' + m_certificateName;
+    const auto base = testCertificateDirectory() + u'/' + m_certificateName;
     socket->setLocalCertificate(base + QStringLiteral(".crt"));
     socket->setPrivateKey(base + QStringLiteral(".key"));
-    connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+    connect(socket, &QSslSocket::encrypted, this, [this, socket, conversation] {
         ++m_handshakes;
-        if (m_hangUpAfterLogin) {
+        if (!m_conversations.isEmpty()) {
+            play(socket, conversation);
+        } else if (m_hangUpAfterLogin) {
             socket->write("* OK ready\r\n");
         }
     });
-    connect(socket, &QSslSocket::readyRead, this, [this, socket] { answer(socket); });
+    if (m_conversations.isEmpty()) {
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] { answer(socket); });
+    }
     connect(socket, &QSslSocket::disconnected, this, [this] {
         ++m_departures;
         if (m_waiting != nullptr) {
@@ -77,6 +89,30 @@ bool LoopbackTlsServer::waitUntilClientsLeave()
     }
     m_waiting = nullptr;
     return m_departures >= m_connections;
+}
+
+void LoopbackTlsServer::play(QSslSocket* socket, int conversation)
+{
+    if (conversation >= m_conversations.size()) {
+        m_scriptFailures.append(QStringLiteral("connection %1 was not in the script").arg(conversation + 1));
+        socket->abort();
+        return;
+    }
+    auto* player = new ScriptPlayer(socket, m_conversations.at(conversation), [this, conversation](const QString& why) {
+        m_scriptFailures.append(QStringLiteral("connection %1: %2").arg(conversation + 1).arg(why));
+    });
+    player->start();
+}
+
+QStringList LoopbackTlsServer::scriptFailures() const
+{
+    auto failures = m_scriptFailures;
+    if (m_handshakes < m_conversations.size()) {
+        failures.append(QStringLiteral("%1 of %2 scripted connections were made")
+                            .arg(m_handshakes)
+                            .arg(m_conversations.size()));
+    }
+    return failures;
 }
 
 void LoopbackTlsServer::answer(QSslSocket* socket)

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "support/server_script.h"
+
 #include <QEventLoop>
+#include <QList>
+#include <QStringList>
 #include <QTcpServer>
 
 class QSslSocket;
 
 namespace ostrel::testing {
 
-// A TLS server on 127.0.0.1 that proves what a client did: it completes the
-// handshake with one of the run's certificates ("untrusted", "elsewhere") and
-// counts every byte the client sends afterwards. In stalling mode it accepts
-// the TCP connection and never answers, so the handshake cannot finish.
+// A TLS server on 127.0.0.1 with the test CA's certificates
+// (testCertificateDirectory). It either proves what a client did, completing
+// the handshake with one of the run's certificates ("untrusted",
+// "elsewhere") and counting every byte the client sends afterwards, or plays
+// a script of a mail server's conversation. In stalling mode it accepts the
+// TCP connection and never answers, so the handshake cannot finish.
 class LoopbackTlsServer : public QTcpServer {
 public:
     static LoopbackTlsServer* serving(const QString& certificateName, QObject* parent);
@@ -18,6 +24,9 @@ public:
     // Trusted (the run's server certificate): greets, accepts any LOGIN and
     // then drops the connection, as a server going away mid-session does.
     static LoopbackTlsServer* hangingUpAfterLogin(QObject* parent);
+    // Trusted: the n-th connection plays the n-th script; a connection
+    // beyond them fails.
+    static LoopbackTlsServer* scripted(QList<ServerScript> conversations, QObject* parent);
 
     quint16 port() const { return serverPort(); }
     // Runs the event loop until every client that connected has gone, so
@@ -26,6 +35,9 @@ public:
     int connections() const { return m_connections; }
     int handshakes() const { return m_handshakes; }
     qint64 bytesAfterHandshake() const { return m_bytesAfterHandshake; }
+    // Once the clients left: what went against the scripts, one line each;
+    // empty when every script was played to its end and nothing else arrived.
+    QStringList scriptFailures() const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -34,9 +46,12 @@ private:
     explicit LoopbackTlsServer(QString certificateName, QObject* parent);
 
     void answer(QSslSocket* socket);
+    void play(QSslSocket* socket, int conversation);
 
     QString m_certificateName;
     bool m_hangUpAfterLogin = false;
+    QList<ServerScript> m_conversations;
+    QStringList m_scriptFailures;
     int m_connections = 0;
     int m_departures = 0;
     QEventLoop* m_waiting = nullptr;
