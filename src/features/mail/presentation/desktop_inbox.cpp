@@ -49,7 +49,7 @@ DesktopInbox::DesktopInbox(InboxContext context, QWidget* parent)
     connect(m_topBar, &TopBar::navigate, this, [this](const QString& path) { m_context.navigate(path); });
     connect(m_header, &ListPanelHeader::markAllReadRequested, this,
             [this] { m_scope.start(m_context.mail->markAllRead()); });
-    m_context.searchQuery->watch(this, [this](const QString& query) { m_list->show(m_state, query); });
+    m_context.searchQuery->watch(this, [this](const QString& query) { m_list->showMessages(m_state, query); });
     addShortcuts();
 }
 
@@ -64,7 +64,7 @@ void DesktopInbox::showState(const MailState& state)
     const QString address = state.accounts.isEmpty() ? QString() : state.accounts.first();
     m_topBar->setState(state.syncing, state.unreadCount(), address, QString());
     m_header->setUnreadCount(state.unreadCount());
-    m_list->show(state, m_context.searchQuery->value());
+    m_list->showMessages(state, m_context.searchQuery->value());
     m_readingPane->showState(state);
 }
 

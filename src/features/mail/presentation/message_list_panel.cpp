@@ -66,7 +66,7 @@ MessageListPanel::~MessageListPanel()
     m_scope.dispose();
 }
 
-void MessageListPanel::show(const MailState& state, const QString& searchQuery)
+void MessageListPanel::showMessages(const MailState& state, const QString& searchQuery)
 {
     const QDateTime now = m_context.clock->now();
     m_view->rowDelegate()->setNow(now);

@@ -29,7 +29,7 @@ public:
     ~MessageListPanel() override;
 
     // Decides the content from the state and the search text, as typed.
-    void show(const MailState& state, const QString& searchQuery);
+    void showMessages(const MailState& state, const QString& searchQuery);
     Content content() const { return m_content; }
     MessageListView* view() const { return m_view; }
     QLabel* line() const { return m_line; }

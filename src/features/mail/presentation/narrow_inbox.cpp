@@ -52,7 +52,7 @@ NarrowInbox::NarrowInbox(InboxContext context, QWidget* parent)
         connect(m_compose, &QPushButton::clicked, this, [this] { m_context.openComposer(std::nullopt); });
     }
     connect(m_list, &MessageListPanel::openRequested, this, &NarrowInbox::openReader);
-    m_context.searchQuery->watch(this, [this](const QString& query) { m_list->show(m_state, query); });
+    m_context.searchQuery->watch(this, [this](const QString& query) { m_list->showMessages(m_state, query); });
 }
 
 NarrowInbox::~NarrowInbox()
@@ -103,7 +103,7 @@ void NarrowInbox::showState(const MailState& state)
     m_title->setText(narrowInboxTitle(state.accounts));
     m_sync->setEnabled(!state.syncing);
     m_syncFace->setCurrentIndex(state.syncing ? 1 : 0);
-    m_list->show(state, m_context.searchQuery->value());
+    m_list->showMessages(state, m_context.searchQuery->value());
 }
 
 void NarrowInbox::openReader(const StoredMessage& message)

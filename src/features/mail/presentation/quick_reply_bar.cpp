@@ -1,5 +1,6 @@
 #include "features/mail/presentation/quick_reply_bar.h"
 
+#include "core/errors/ostrel_exception.h"
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
@@ -91,13 +92,26 @@ void QuickReplyBar::send()
 QCoro::Task<void> QuickReplyBar::sendReply(QString text)
 {
     setSending(true);
-    const auto seed = co_await m_scope.within(replySeedFor(m_context.mail, m_message, DraftKind::reply));
-    const auto draft = quickReplyDraft(seed, m_message, text, m_context.clock->now(),
-                                       m_context.clock->microsecondsSinceEpoch());
-    const auto outcome = co_await m_scope.within(m_context.mail->sendEditor(draft));
+    std::optional<SendOutcome> outcome;
+    QString failure;
+    try {
+        const auto seed = co_await m_scope.within(replySeedFor(m_context.mail, m_message, DraftKind::reply));
+        const auto draft = quickReplyDraft(seed, m_message, text, m_context.clock->now(),
+                                           m_context.clock->microsecondsSinceEpoch());
+        outcome = co_await m_scope.within(m_context.mail->sendEditor(draft));
+    } catch (const TaskScopeDisposed&) {
+        throw;
+    } catch (const OstrelException& error) {
+        failure = error.text();
+    }
     setSending(false);
+    if (!outcome) {
+        // The text stays in the field for another try.
+        showMessageBar(window(), QStringLiteral("Could not send the reply: %1").arg(failure));
+        co_return;
+    }
     m_field->clear();
-    showMessageBar(window(), outcomeText(outcome));
+    showMessageBar(window(), outcomeText(*outcome));
 }
 
 void QuickReplyBar::setSending(bool sending)
