@@ -79,9 +79,10 @@ std::optional<DemoProfile> parse(const QApplication& application)
     };
 }
 
-QCoro::Task<void> connectAccounts(ObjectGraph& graph, DemoProfile profile)
+// `graph` lives in main() for the whole run, longer than this task.
+QCoro::Task<void> connectAccounts(ObjectGraph* graph, DemoProfile profile)
 {
-    auto store = co_await graph.messageStore();
+    auto store = co_await graph->messageStore();
     const QStringList known = co_await store->accountIds();
     for (const auto& address : profile.accounts) {
         if (known.contains(address)) {
@@ -103,9 +104,9 @@ QCoro::Task<void> connectAccounts(ObjectGraph& graph, DemoProfile profile)
             .smtpHost = QStringLiteral("127.0.0.1"),
             .smtpPort = profile.smtpPort,
         };
-        co_await graph.mail()->connectImap(std::move(config));
+        co_await graph->mail()->connectImap(std::move(config));
     }
-    if (const auto& error = graph.mail()->state().value().error) {
+    if (const auto& error = graph->mail()->state().value().error) {
         QTextStream(stderr) << "ostrel-demo: " << *error << '\n';
     }
     if (!profile.readyFile.isEmpty()) {
@@ -135,6 +136,6 @@ int main(int argc, char** argv)
     ObjectGraph graph(settings);
     OstrelApp window(graph, systemIsDark);
     window.show();
-    auto connecting = connectAccounts(graph, *profile);
+    auto connecting = connectAccounts(&graph, *profile);
     return QApplication::exec();
 }

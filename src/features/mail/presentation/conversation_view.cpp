@@ -3,6 +3,7 @@
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
+#include "features/mail/presentation/inbox_texts.h"
 #include "features/mail/presentation/reader_content.h"
 #include "features/mail/presentation/thread_section.h"
 
@@ -63,8 +64,7 @@ QWidget* ConversationView::conversationOf(const QList<StoredMessage>& messages)
                                       QStringLiteral("Delete latest")));
 
     auto* heading = new QHBoxLayout;
-    auto* subject = new QLabel(newest.subject.value_or(QString()).trimmed().isEmpty() ? QStringLiteral("(no subject)")
-                                                                                      : *newest.subject);
+    auto* subject = new QLabel(subjectText(newest.subject));
     subject->setWordWrap(true);
     subject->setFont(OstrelTheme::font(20, QFont::DemiBold, -0.2));
     heading->addWidget(subject, 1);

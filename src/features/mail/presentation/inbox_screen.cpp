@@ -87,11 +87,11 @@ void InboxScreen::follow(const MailState& state)
         return;
     }
     m_following = true;
-    std::optional<MailState> next = state;
-    while (next) {
-        const MailState current = *std::exchange(next, std::nullopt);
-        showState(current);
-        next = std::exchange(m_pending, std::nullopt);
+    showState(state);
+    while (m_pending) {
+        const MailState next = m_pending.value();
+        m_pending.reset();
+        showState(next);
     }
     m_following = false;
 }

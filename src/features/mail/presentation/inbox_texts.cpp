@@ -43,6 +43,12 @@ QString greetingName(const std::optional<QString>& accountName, const QString& a
     return first;
 }
 
+QString subjectText(const std::optional<QString>& subject)
+{
+    const QString text = subject.value_or(QString());
+    return text.trimmed().isEmpty() ? QStringLiteral("(no subject)") : text;
+}
+
 QString narrowInboxTitle(const QStringList& accounts)
 {
     return accounts.size() == 1 ? accounts.first() : QStringLiteral("All inboxes (%1)").arg(accounts.size());

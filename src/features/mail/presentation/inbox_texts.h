@@ -22,6 +22,9 @@ QString partOfDay(int hour);
 // when nothing is left.
 QString greetingName(const std::optional<QString>& accountName, const QString& address);
 
+// A message's subject as shown: "(no subject)" when it has none or only
+// white space.
+QString subjectText(const std::optional<QString>& subject);
 // The narrow inbox's title: the one account's address, else
 // "All inboxes (n)".
 QString narrowInboxTitle(const QStringList& accounts);

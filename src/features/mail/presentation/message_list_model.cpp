@@ -1,6 +1,7 @@
 #include "features/mail/presentation/message_list_model.h"
 
 #include "features/mail/domain/day_sections.h"
+#include "features/mail/presentation/inbox_texts.h"
 
 namespace ostrel {
 
@@ -59,7 +60,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("Load older mail");
         case MessageListItem::Kind::message:
             return item.thread.latest.fromDisplay.value_or(item.thread.latest.fromAddress) + QStringLiteral(": ")
-                + item.thread.latest.subject.value_or(QStringLiteral("(no subject)"));
+                + subjectText(item.thread.latest.subject);
         }
     }
     return {};

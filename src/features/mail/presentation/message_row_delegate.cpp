@@ -224,7 +224,7 @@ void MessageRowDelegate::paintMessage(QPainter& painter, const QStyleOptionViewI
     painter.setFont(subjectFont);
     const qreal subjectHeight = painter.fontMetrics().height();
     const qreal subjectRoom = right - textLeft - (message.isStarred ? kStarSize + 6 : 0);
-    const QString subject = painter.fontMetrics().elidedText(message.subject.value_or(QStringLiteral("(no subject)")),
+    const QString subject = painter.fontMetrics().elidedText(subjectText(message.subject),
                                                              Qt::ElideRight, static_cast<int>(subjectRoom));
     painter.setPen(theme.text);
     painter.drawText(QRectF(textLeft, secondLine, subjectRoom, subjectHeight), Qt::AlignLeft | Qt::AlignVCenter,

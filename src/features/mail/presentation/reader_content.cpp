@@ -41,9 +41,7 @@ ReaderContent::ReaderContent(InboxContext context, StoredMessage message, const 
     layout->setSpacing(12);
     layout->addWidget(readerActionBar(actions, m_message, QStringLiteral("Archive"), QStringLiteral("Delete")));
 
-    auto* subject = new QLabel(m_message.subject.value_or(QString()).trimmed().isEmpty()
-                                   ? QStringLiteral("(no subject)")
-                                   : *m_message.subject);
+    auto* subject = new QLabel(subjectText(m_message.subject));
     subject->setWordWrap(true);
     subject->setFont(OstrelTheme::font(20, QFont::DemiBold, -0.2));
     subject->setTextInteractionFlags(Qt::TextSelectableByMouse);
