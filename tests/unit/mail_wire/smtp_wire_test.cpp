@@ -39,6 +39,21 @@ ServerScript authenticated()
     return script;
 }
 
+// Authenticated, both recipients accepted, and DATA answered with 354.
+ServerScript readyForTheMessage()
+{
+    auto script = authenticated();
+    script.expect("MAIL FROM:<ann@example.test>")
+        .send("250 2.1.0 Ok")
+        .expect("RCPT TO:<bob@example.test>")
+        .send("250 2.1.5 Ok")
+        .expect("RCPT TO:<cy@example.test>")
+        .send("250 2.1.5 Ok")
+        .expect("DATA")
+        .send("354 End data with <CR><LF>.<CR><LF>");
+    return script;
+}
+
 ServerScript& quitting(ServerScript& script)
 {
     return script.expect("QUIT").send("221 2.0.0 Bye");
@@ -73,17 +88,8 @@ std::vector<SmtpCase> smtpCases()
 {
     std::vector<SmtpCase> cases;
     {
-        auto script = authenticated();
-        script.expect("MAIL FROM:<ann@example.test>")
-            .send("250 2.1.0 Ok")
-            .expect("RCPT TO:<bob@example.test>")
-            .send("250 2.1.5 Ok")
-            .expect("RCPT TO:<cy@example.test>")
-            .send("250 2.1.5 Ok")
-            .expect("DATA")
-            .send("354 End data with <CR><LF>.<CR><LF>")
-            .expectMessageData()
-            .send("250 2.0.0 Ok: queued as 12345");
+        auto script = readyForTheMessage();
+        script.expectMessageData().send("250 2.0.0 Ok: queued as 12345");
         cases.push_back({"sends", quitting(script), u"sent"_qs});
     }
     {
@@ -119,16 +125,8 @@ std::vector<SmtpCase> smtpCases()
     {
         // Gone once DATA was accepted: writing the rest of a large message
         // fails, and the "354" libetpan still holds is not the server's reply.
-        auto script = authenticated();
-        script.expect("MAIL FROM:<ann@example.test>")
-            .send("250 2.1.0 Ok")
-            .expect("RCPT TO:<bob@example.test>")
-            .send("250 2.1.5 Ok")
-            .expect("RCPT TO:<cy@example.test>")
-            .send("250 2.1.5 Ok")
-            .expect("DATA")
-            .send("354 End data with <CR><LF>.<CR><LF>")
-            .hangUp();
+        auto script = readyForTheMessage();
+        script.hangUp();
         auto large = kMessage;
         large.data += QByteArray(qsizetype(4) * 1024 * 1024, 'x') + "\r\n";
         cases.push_back({"connectionLostWhileSendingTheMessage", script,

@@ -243,40 +243,38 @@ QCoro::Task<void> MailController::timedSync()
 
 // Queries
 
-QCoro::Task<QList<StoredMessage>> MailController::folderFor(QString folder)
+QCoro::Task<QList<StoredMessage>> MailController::acrossAccounts(AccountQuery query)
 {
     auto store = co_await this->store();
     QList<StoredMessage> result;
     const auto accounts = m_state.value().accounts;
     for (const auto& account : accounts) {
-        result.append(co_await within(store->messagesIn(account, folder)));
+        result.append(co_await within(query(*store, account)));
     }
     sortNewestFirst(result);
     co_return result;
+}
+
+QCoro::Task<QList<StoredMessage>> MailController::folderFor(QString folder)
+{
+    AccountQuery query = [folder](MessageStore& store, const QString& account) {
+        return store.messagesIn(account, folder);
+    };
+    co_return co_await acrossAccounts(std::move(query));
 }
 
 QCoro::Task<QList<StoredMessage>> MailController::starredFor()
 {
-    auto store = co_await this->store();
-    QList<StoredMessage> result;
-    const auto accounts = m_state.value().accounts;
-    for (const auto& account : accounts) {
-        result.append(co_await within(store->starredMessages(account)));
-    }
-    sortNewestFirst(result);
-    co_return result;
+    AccountQuery query = [](MessageStore& store, const QString& account) { return store.starredMessages(account); };
+    co_return co_await acrossAccounts(std::move(query));
 }
 
 QCoro::Task<QList<StoredMessage>> MailController::search(QString query)
 {
-    auto store = co_await this->store();
-    QList<StoredMessage> result;
-    const auto accounts = m_state.value().accounts;
-    for (const auto& account : accounts) {
-        result.append(co_await within(store->searchMessages(account, query)));
-    }
-    sortNewestFirst(result);
-    co_return result;
+    AccountQuery matching = [query](MessageStore& store, const QString& account) {
+        return store.searchMessages(account, query);
+    };
+    co_return co_await acrossAccounts(std::move(matching));
 }
 
 QCoro::Task<QList<StoredMessage>> MailController::threadFor(StoredMessage message)

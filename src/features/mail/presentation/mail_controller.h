@@ -24,6 +24,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -127,6 +128,9 @@ private:
     QCoro::Task<std::shared_ptr<MessageStore>> store();
     QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
     QCoro::Task<void> reloadAll(std::shared_ptr<MessageStore> store);
+    // One query run for every account, the results merged newest first.
+    using AccountQuery = std::function<QCoro::Task<QList<StoredMessage>>(MessageStore& store, const QString& account)>;
+    QCoro::Task<QList<StoredMessage>> acrossAccounts(AccountQuery query);
     QCoro::Task<void> runSync(std::shared_ptr<MessageStore> store);
     QCoro::Task<void> holdInterruptedSends(std::shared_ptr<MessageStore> store, QStringList accounts);
     void ensureScheduler();
