@@ -3,13 +3,18 @@
 #include "app/object_graph.h"
 #include "app/placeholder_page.h"
 #include "core/theme/snapshot_fade.h"
+#include "features/mail/presentation/command_palette.h"
+#include "features/mail/presentation/folder_screen.h"
 #include "features/mail/presentation/inbox_screen.h"
+#include "features/mail/presentation/screening_screen.h"
+#include "features/mail/presentation/starred_screen.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,6 +54,10 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
     m_graph.themeMode().watch(this, [this](ThemeMode mode) { applyThemeMode(mode); });
     m_graph.mail()->state().watch(this, [this](const MailState& state) { m_shell->setModel(shellModelFor(state)); });
     m_graph.storageNotice().watch(this, [this](const QString& notice) { showStorageNotice(notice); });
+    for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::META | Qt::Key_K)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &OstrelApp::openCommandPalette);
+    }
     rebuild();
 }
 
@@ -69,15 +78,16 @@ InboxContext OstrelApp::inboxContext()
 RouteTable OstrelApp::makeRoutes()
 {
     auto placeholder = [](const QString& title) { return [title] { return new PlaceholderPage(title); }; };
+    auto folder = [this](FolderPage page) { return [this, page] { return new FolderScreen(inboxContext(), page); }; };
     return RouteTable({
         {QStringLiteral("/inbox"), [this] { return new InboxScreen(inboxContext()); }},
-        {QStringLiteral("/screening"), placeholder(QStringLiteral("Screening"))},
+        {QStringLiteral("/screening"), [this] { return new ScreeningScreen(inboxContext()); }},
         {QStringLiteral("/drafts"), placeholder(QStringLiteral("Drafts"))},
-        {QStringLiteral("/starred"), placeholder(QStringLiteral("Starred"))},
-        {QStringLiteral("/snoozed"), placeholder(QStringLiteral("Snoozed"))},
-        {QStringLiteral("/sent"), placeholder(QStringLiteral("Sent"))},
-        {QStringLiteral("/archive"), placeholder(QStringLiteral("Archive"))},
-        {QStringLiteral("/trash"), placeholder(QStringLiteral("Trash"))},
+        {QStringLiteral("/starred"), [this] { return new StarredScreen(inboxContext()); }},
+        {QStringLiteral("/snoozed"), folder(snoozedPage())},
+        {QStringLiteral("/sent"), folder(sentPage())},
+        {QStringLiteral("/archive"), folder(archivePage())},
+        {QStringLiteral("/trash"), folder(trashPage())},
         {QStringLiteral("/settings"), placeholder(QStringLiteral("Settings"))},
     });
 }
@@ -86,7 +96,21 @@ void OstrelApp::navigate(const QString& location)
 {
     const Route& route = m_routes.routeFor(location);
     m_location = route.path;
-    m_shell->setPage(route.makePage(), m_location);
+    m_page = route.makePage();
+    m_shell->setPage(m_page, m_location);
+}
+
+void OstrelApp::openCommandPalette()
+{
+    auto search = [mail = m_graph.mail()](QString text) { return mail->search(text); };
+    showCommandPalette(this, std::move(search), [this](const StoredMessage& message) {
+        if (m_location != RouteTable::kFirstLocation) {
+            navigate(RouteTable::kFirstLocation);
+        }
+        if (auto* inbox = qobject_cast<InboxScreen*>(m_page.data())) {
+            inbox->open(message);
+        }
+    });
 }
 
 void OstrelApp::rebuild()

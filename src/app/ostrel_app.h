@@ -5,6 +5,7 @@
 #include "core/theme/theme_mode.h"
 #include "features/mail/presentation/inbox_context.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -33,6 +34,8 @@ private:
     void rebuild();
     void openHelp();
     InboxContext inboxContext();
+    // Ctrl/Meta+K anywhere in the window: the message chosen shows in the inbox.
+    void openCommandPalette();
     // The lasting line above the window while mail is kept in memory only.
     void showStorageNotice(const QString& notice);
 
@@ -41,6 +44,7 @@ private:
     RouteTable m_routes;
     QString m_location;
     AdaptiveShell* m_shell = nullptr;
+    QPointer<QWidget> m_page;
     QLabel* m_storageNotice = nullptr;
 };
 

@@ -130,7 +130,7 @@ TEST_F(InboxScreenTest, TheListShowsConversationsSearchResultsOrInboxZero)
     EXPECT_EQ(list->content(), MessageListPanel::Content::list) << "spaces are no search";
     context.searchQuery->publish(QStringLiteral(" zebra "));
     QCoreApplication::processEvents();
-    EXPECT_EQ(list->content(), MessageListPanel::Content::nothingMatches);
+    EXPECT_EQ(list->content(), MessageListPanel::Content::line);
     EXPECT_EQ(list->line()->text(), QStringLiteral("Nothing matches \"zebra\"."));
     context.searchQuery->publish(QStringLiteral("Subject 1"));
     QCoreApplication::processEvents();
@@ -139,7 +139,7 @@ TEST_F(InboxScreenTest, TheListShowsConversationsSearchResultsOrInboxZero)
 
     context.searchQuery->publish({});
     testing::await(context.mail->archive(stored(QStringLiteral("1"))));
-    EXPECT_EQ(list->content(), MessageListPanel::Content::inboxZero);
+    EXPECT_EQ(list->content(), MessageListPanel::Content::line);
     EXPECT_EQ(list->line()->text(), QStringLiteral("Inbox zero. 1 sender waiting in Screening."));
 }
 

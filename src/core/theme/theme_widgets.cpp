@@ -3,8 +3,13 @@
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
 
+#include "core/theme/elided_label.h"
+
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace ostrel {
 
@@ -30,6 +35,39 @@ QFrame* dividerLine(Qt::Orientation orientation)
     }
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(currentTheme().line.name()));
     return line;
+}
+
+QWidget* pageTitleBar(const QString& title)
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(20, 16, 20, 10);
+    auto* label = new ElidedLabel;
+    label->setObjectName(QStringLiteral("pageTitle"));
+    label->setFont(OstrelTheme::font(17, QFont::DemiBold, -0.2));
+    label->setText(title);
+    row->addWidget(label, 1);
+    return bar;
+}
+
+QLabel* mutedLine(const QString& text)
+{
+    auto* line = new QLabel(text);
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    line->setFont(OstrelTheme::font(13.5));
+    line->setStyleSheet(QStringLiteral("color: %1; padding: 0 24px;").arg(currentTheme().muted.name()));
+    return line;
+}
+
+QWidget* centredIn(QWidget* content)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(content);
+    layout->addStretch();
+    return page;
 }
 
 } // namespace ostrel

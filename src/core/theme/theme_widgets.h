@@ -3,7 +3,9 @@
 #include <QString>
 
 class QFrame;
+class QLabel;
 class QToolButton;
+class QWidget;
 
 namespace ostrel {
 
@@ -13,5 +15,16 @@ QToolButton* flatIconButton(const QString& icon, const QString& tooltip, int ico
 
 // A 1-pixel rule in the divider colour, across (horizontal) or down (vertical).
 QFrame* dividerLine(Qt::Orientation orientation = Qt::Horizontal);
+
+// The bar at the top of a page: its title, 17 points, semibold, cut with an
+// ellipsis when too long.
+QWidget* pageTitleBar(const QString& title);
+
+// A wrapped, centred line in the secondary colour: what a page says when it
+// has nothing to show.
+QLabel* mutedLine(const QString& text = {});
+
+// `content` across the middle of a page of its own.
+QWidget* centredIn(QWidget* content);
 
 } // namespace ostrel

@@ -57,9 +57,11 @@ TEST(MessageListModel, SearchResultsAreLoneRowsDecidedByTheirOwnReadFlag)
     auto unread = conversation(QStringLiteral("1"), std::nullopt, 1, false).latest;
     unread.isRead = false;
     MessageListModel model;
-    model.showSearchResults({unread, conversation(QStringLiteral("2"), std::nullopt, 1, false).latest});
+    model.showSearchResults({unread, conversation(QStringLiteral("2"), std::nullopt, 1, false).latest}, true);
 
     ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(model.itemAt(0).dividerBelow);
+    EXPECT_FALSE(model.itemAt(1).dividerBelow) << "no rule under the last row";
     EXPECT_EQ(model.itemAt(0).kind, Kind::message);
     EXPECT_EQ(model.itemAt(0).conversationUnread, std::nullopt);
     EXPECT_TRUE(model.itemAt(0).isUnread());

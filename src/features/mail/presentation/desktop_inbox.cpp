@@ -83,8 +83,6 @@ void DesktopInbox::addShortcuts()
             connect(shortcut, &QShortcut::activated, this, action);
         }
     };
-    add({QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::META | Qt::Key_K)},
-        [this] { m_topBar->searchField()->setFocus(Qt::ShortcutFocusReason); });
     if (m_context.canCompose()) {
         add({QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)},
             [this] { m_context.openComposer(std::nullopt); });

@@ -65,6 +65,15 @@ DesktopInbox* InboxScreen::desktopInbox() const
     return m_form == Form::desktop ? static_cast<DesktopInbox*>(m_current) : nullptr;
 }
 
+void InboxScreen::open(const StoredMessage& message)
+{
+    if (auto* narrow = narrowInbox()) {
+        narrow->openReader(message);
+    } else {
+        m_context.selection->publish(message);
+    }
+}
+
 NarrowInbox* InboxScreen::narrowInbox() const
 {
     return m_form == Form::narrow ? static_cast<NarrowInbox*>(m_current) : nullptr;

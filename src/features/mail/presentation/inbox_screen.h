@@ -16,6 +16,7 @@ class NarrowInbox;
 // accounts it is the desktop inbox from 720 pixels of width, the narrow one
 // below. It follows the mail state and says when new mail arrived.
 class InboxScreen : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kDesktopBreakpoint = 720;
 
@@ -25,6 +26,9 @@ public:
     // Small: the form chosen for the width decides what fits, so the
     // desktop form's needs never keep the window from narrowing.
     QSize minimumSizeHint() const override;
+
+    // Shows `message`: the desktop inbox selects it, the narrow one opens its reader page.
+    void open(const StoredMessage& message);
 
     ConnectPrompt* connectPrompt() const;
     DesktopInbox* desktopInbox() const;

@@ -21,6 +21,8 @@ struct MessageListItem {
     // The conversation's unread flag; none for search results, whose own
     // read flag decides.
     std::optional<bool> conversationUnread;
+    // A thin rule under the row, indented past the avatar.
+    bool dividerBelow = false;
 
     bool isUnread() const { return conversationUnread.value_or(!thread.latest.isRead); }
 };

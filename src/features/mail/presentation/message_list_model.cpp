@@ -24,12 +24,14 @@ void MessageListModel::showConversations(const QList<ThreadSummary>& threads, co
     replace(std::move(items));
 }
 
-void MessageListModel::showSearchResults(const QList<StoredMessage>& messages)
+void MessageListModel::showSearchResults(const QList<StoredMessage>& messages, bool dividers)
 {
     std::vector<MessageListItem> items;
     items.reserve(static_cast<std::size_t>(messages.size()));
     for (const auto& message : messages) {
-        items.push_back({MessageListItem::Kind::message, {}, ThreadSummary{message, 1, !message.isRead}, std::nullopt});
+        const bool last = &message == &messages.constLast();
+        items.push_back({MessageListItem::Kind::message, {}, ThreadSummary{message, 1, !message.isRead}, std::nullopt,
+                         dividers && !last});
     }
     replace(std::move(items));
 }

@@ -21,8 +21,9 @@ public:
     // day label differs from the one before, and the load-more tile last
     // when `hasMore`.
     void showConversations(const QList<ThreadSummary>& threads, const QDateTime& now, bool hasMore);
-    // One row per message, no headings, no tile.
-    void showSearchResults(const QList<StoredMessage>& messages);
+    // One row per message, no headings, no tile; with `dividers`, a thin
+    // rule between every two rows.
+    void showSearchResults(const QList<StoredMessage>& messages, bool dividers);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

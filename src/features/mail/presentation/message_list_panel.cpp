@@ -3,6 +3,7 @@
 #include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
+#include "core/theme/theme_widgets.h"
 #include "features/mail/domain/thread_grouping.h"
 #include "features/mail/presentation/inbox_texts.h"
 #include "features/mail/presentation/message_list_model.h"
@@ -17,40 +18,21 @@
 
 namespace ostrel {
 
-namespace {
-
-// `line` across the middle of a page.
-QWidget* centredLine(QLabel* line)
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch();
-    layout->addWidget(line);
-    layout->addStretch();
-    return page;
-}
-
-} // namespace
-
 MessageListPanel::MessageListPanel(InboxContext context, bool desktop, QWidget* parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_desktop(desktop)
     , m_stack(new QStackedWidget)
     , m_view(new MessageListView(desktop))
-    , m_line(new QLabel)
+    , m_line(mutedLine())
     , m_answers(m_context)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
-    m_line->setWordWrap(true);
-    m_line->setAlignment(Qt::AlignCenter);
-    m_line->setFont(OstrelTheme::font(13.5));
-    m_line->setStyleSheet(QStringLiteral("color: %1; padding: 0 24px;").arg(currentTheme().muted.name()));
     m_stack->addWidget(m_view);
     m_stack->addWidget(centredProgressRing(22));
-    m_stack->addWidget(centredLine(m_line));
+    m_stack->addWidget(centredIn(m_line));
 
     connect(m_view, &MessageListView::rowClicked, this, &MessageListPanel::tap);
     connect(m_view, &MessageListView::loadMoreClicked, this, [this] { m_scope.start(m_context.mail->loadMore()); });
@@ -73,52 +55,56 @@ void MessageListPanel::showMessages(const MailState& state, const QString& searc
     const QString query = searchQuery.trimmed();
     if (!query.isEmpty()) {
         // Every change of the state searches again; only the latest search shows.
-        m_shownQuery = query;
-        setContent(Content::searching);
-        m_scope.start(search(query, ++m_searchGeneration));
+        showWaiting();
+        m_scope.start(search(query, m_searches.next()));
         return;
     }
-    ++m_searchGeneration;
+    m_searches.dropAll();
     const auto threads = groupIntoThreads(state.inbox());
     if (!threads.isEmpty() || state.syncing) {
         m_view->listModel()->showConversations(threads, now, state.hasMore);
         setContent(Content::list);
     } else {
         m_line->setText(inboxZeroLine(static_cast<int>(state.screening().size())));
-        setContent(Content::inboxZero);
+        setContent(Content::line);
     }
 }
 
-QCoro::Task<void> MessageListPanel::search(QString query, int generation)
+QCoro::Task<void> MessageListPanel::search(QString query, int ticket)
 {
     const auto results = co_await m_scope.within(m_context.mail->search(query));
-    if (generation != m_searchGeneration) {
-        co_return;
+    if (m_searches.isLatest(ticket)) {
+        showResults(results, QStringLiteral("Nothing matches \"%1\".").arg(query), true);
     }
-    if (results.isEmpty()) {
-        m_line->setText(QStringLiteral("Nothing matches \"%1\".").arg(query));
-        setContent(Content::nothingMatches);
-        co_return;
+}
+
+void MessageListPanel::showResults(const QList<StoredMessage>& messages, const QString& emptyLine, bool dividers)
+{
+    if (messages.isEmpty()) {
+        m_line->setText(emptyLine);
+        setContent(Content::line);
+        return;
     }
-    m_view->listModel()->showSearchResults(results);
+    m_view->rowDelegate()->setNow(m_context.clock->now());
+    m_view->listModel()->showSearchResults(messages, dividers);
+    setContent(Content::list);
+}
+
+void MessageListPanel::showWaiting()
+{
+    setContent(Content::waiting);
+}
+
+void MessageListPanel::showNothing()
+{
+    m_view->listModel()->showSearchResults({}, false);
     setContent(Content::list);
 }
 
 void MessageListPanel::setContent(Content content)
 {
     m_content = content;
-    switch (content) {
-    case Content::list:
-        m_stack->setCurrentIndex(0);
-        break;
-    case Content::searching:
-        m_stack->setCurrentIndex(1);
-        break;
-    case Content::nothingMatches:
-    case Content::inboxZero:
-        m_stack->setCurrentIndex(2);
-        break;
-    }
+    m_stack->setCurrentIndex(static_cast<int>(content));
 }
 
 void MessageListPanel::showSelection(const std::optional<StoredMessage>& selection)

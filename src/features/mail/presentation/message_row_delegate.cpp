@@ -38,6 +38,7 @@ constexpr qreal kSeparatorOpacity = 0.75;
 constexpr qreal kSwipeOpacity = 0.15;
 constexpr int kSwipeIconSize = 20;
 constexpr int kSwipeIconMargin = 20;
+constexpr int kDividerIndent = 66;
 
 const MessageListItem& itemFor(const QModelIndex& index)
 {
@@ -88,6 +89,12 @@ void MessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             paintMessage(*painter, moved, item);
         } else {
             paintMessage(*painter, option, item);
+        }
+        if (item.dividerBelow) {
+            const QRect& rect = option.rect;
+            painter->setPen(QPen(currentTheme().line, 1));
+            painter->drawLine(QPointF(rect.left() + kDividerIndent, rect.bottom() + 0.5),
+                              QPointF(rect.right() - kRowInsetX, rect.bottom() + 0.5));
         }
         break;
     }

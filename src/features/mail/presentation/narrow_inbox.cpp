@@ -7,10 +7,11 @@
 #include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/inbox_texts.h"
 #include "features/mail/presentation/message_list_panel.h"
+#include "features/mail/presentation/page_stack.h"
 #include "features/mail/presentation/reader_page.h"
+#include "features/mail/presentation/search_page.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -27,8 +28,8 @@ constexpr int kComposeMargin = 18;
 NarrowInbox::NarrowInbox(InboxContext context, QWidget* parent)
     : QWidget(parent)
     , m_context(std::move(context))
-    , m_pages(new QStackedWidget)
     , m_listPage(new QWidget)
+    , m_pages(new PageStack(m_listPage))
     , m_list(new MessageListPanel(m_context, false))
 {
     auto* layout = new QVBoxLayout(this);
@@ -40,7 +41,6 @@ NarrowInbox::NarrowInbox(InboxContext context, QWidget* parent)
     listLayout->setSpacing(0);
     listLayout->addWidget(makeTitleBar());
     listLayout->addWidget(m_list, 1);
-    m_pages->addWidget(m_listPage);
 
     if (m_context.canCompose()) {
         m_compose = new QPushButton(ostrelIcon(QStringLiteral("pen-line"), Qt::white, 16), QStringLiteral("Compose"),
@@ -52,7 +52,6 @@ NarrowInbox::NarrowInbox(InboxContext context, QWidget* parent)
         connect(m_compose, &QPushButton::clicked, this, [this] { m_context.openComposer(std::nullopt); });
     }
     connect(m_list, &MessageListPanel::openRequested, this, &NarrowInbox::openReader);
-    m_context.searchQuery->watch(this, [this](const QString& query) { m_list->showMessages(m_state, query); });
 }
 
 NarrowInbox::~NarrowInbox()
@@ -80,19 +79,7 @@ QWidget* NarrowInbox::makeTitleBar()
     m_syncFace->addWidget(centredProgressRing(14));
     row->addWidget(m_syncFace);
     column->addLayout(row);
-
-    // Searching happens in place: the field fills the list with results.
-    m_search = new QLineEdit(m_context.searchQuery->value());
-    m_search->setPlaceholderText(QStringLiteral("Search emails…"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setVisible(!m_search->text().isEmpty());
-    column->addWidget(m_search);
-    connect(search, &QToolButton::clicked, this, [this] {
-        m_search->setVisible(true);
-        m_search->setFocus();
-    });
-    connect(m_search, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_context.searchQuery->publish(text); });
+    connect(search, &QToolButton::clicked, this, &NarrowInbox::openSearch);
     connect(m_sync, &QToolButton::clicked, this, [this] { m_scope.start(m_context.mail->sync()); });
     return bar;
 }
@@ -103,26 +90,33 @@ void NarrowInbox::showState(const MailState& state)
     m_title->setText(narrowInboxTitle(state.accounts));
     m_sync->setEnabled(!state.syncing);
     m_syncFace->setCurrentIndex(state.syncing ? 1 : 0);
-    m_list->showMessages(state, m_context.searchQuery->value());
+    // The desktop inbox's search text does not filter this list: the
+    // narrow layout searches on a page of its own.
+    m_list->showMessages(state, QString());
 }
 
-void NarrowInbox::openReader(const StoredMessage& message)
+ReaderPage* NarrowInbox::readerPage() const
 {
-    closeReader();
-    m_reader = new ReaderPage(m_context, message);
-    connect(m_reader, &ReaderPage::closeRequested, this, &NarrowInbox::closeReader);
-    m_pages->addWidget(m_reader);
-    m_pages->setCurrentWidget(m_reader);
+    return qobject_cast<ReaderPage*>(m_pages->top());
 }
 
-void NarrowInbox::closeReader()
+SearchPage* NarrowInbox::searchPage() const
 {
-    if (m_reader) {
-        m_pages->removeWidget(m_reader);
-        m_reader->deleteLater();
-        m_reader = nullptr;
-    }
-    m_pages->setCurrentWidget(m_listPage);
+    return qobject_cast<SearchPage*>(m_pages->top());
+}
+
+ReaderPage* NarrowInbox::openReader(const StoredMessage& message)
+{
+    return m_pages->pushReader(m_context, message);
+}
+
+SearchPage* NarrowInbox::openSearch()
+{
+    auto* page = new SearchPage(m_context);
+    connect(page, &SearchPage::closeRequested, m_pages, &PageStack::pop);
+    connect(page, &SearchPage::openRequested, this, &NarrowInbox::openReader);
+    m_pages->push(page);
+    return page;
 }
 
 void NarrowInbox::resizeEvent(QResizeEvent* event)

@@ -3,12 +3,9 @@
 #include "core/async/task_scope.h"
 #include "features/mail/presentation/inbox_context.h"
 #include "features/mail/presentation/mail_state.h"
-#include "features/mail/presentation/reader_page.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -17,9 +14,13 @@ namespace ostrel {
 
 class ElidedLabel;
 class MessageListPanel;
+class PageStack;
+class ReaderPage;
+class SearchPage;
 
 // The inbox below 720 pixels: a title bar with search and sync, the list,
-// and a floating compose button. A tapped row opens its reader page on top.
+// and a floating compose button. A tapped row pushes its reader page; the
+// search button pushes the search page.
 class NarrowInbox : public QWidget {
 public:
     explicit NarrowInbox(InboxContext context, QWidget* parent = nullptr);
@@ -30,28 +31,30 @@ public:
     ElidedLabel* title() const { return m_title; }
     QToolButton* syncButton() const { return m_sync; }
     MessageListPanel* list() const { return m_list; }
-    ReaderPage* readerPage() const { return m_reader; }
+    PageStack* pages() const { return m_pages; }
+    // The page on top of the list, when it is one of these; none otherwise.
+    ReaderPage* readerPage() const;
+    SearchPage* searchPage() const;
+
+    ReaderPage* openReader(const StoredMessage& message);
+    SearchPage* openSearch();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeTitleBar();
-    void openReader(const StoredMessage& message);
-    void closeReader();
     void placeComposeButton();
 
     InboxContext m_context;
     MailState m_state;
-    QStackedWidget* m_pages;
     QWidget* m_listPage;
+    PageStack* m_pages;
     ElidedLabel* m_title = nullptr;
-    QLineEdit* m_search = nullptr;
     QToolButton* m_sync = nullptr;
     QStackedWidget* m_syncFace = nullptr;
     MessageListPanel* m_list;
     QPushButton* m_compose = nullptr;
-    QPointer<ReaderPage> m_reader;
     TaskScope m_scope;
 };
 
