@@ -34,14 +34,7 @@ QCoro::Task<void> seed(std::shared_ptr<MessageStore> store)
     const QDateTime now = QDateTime::currentDateTime();
     co_await store->registerAccount(kAccount, QStringLiteral("imap_smtp"));
     auto inbox = fixtureInbox(now);
-    StoredMessage stranger = inbox.last();
-    stranger.remoteId = QStringLiteral("s1");
-    stranger.threadId = QStringLiteral("s1");
-    stranger.fromAddress = QStringLiteral("winner@lucky-prize.example");
-    stranger.fromDisplay = QStringLiteral("Prize Department");
-    stranger.subject = QStringLiteral("You have been selected for a reward");
-    stranger.screeningState = QStringLiteral("pending");
-    inbox.append(stranger);
+    inbox.append(fixtureStrangers(now));
     for (const auto& message : inbox) {
         co_await store->upsertMessage(message);
         co_await store->saveBody(kAccount, message.remoteId,
@@ -55,7 +48,16 @@ QCoro::Task<void> seed(std::shared_ptr<MessageStore> store)
         {QStringLiteral("3"), QStringLiteral("usage-december.csv"), QStringLiteral("text/csv"), 3400000},
     };
     co_await store->saveAttachments(kAccount, QStringLiteral("3"), invoice);
+    for (const auto& [message, folder] : fixtureFolders(now)) {
+        co_await store->upsertMessage(message);
+        co_await store->setFolder(kAccount, message.remoteId, folder);
+        if (folder == QLatin1String("SNOOZED")) {
+            co_await store->setSnooze(kAccount, message.remoteId, QDateTime(now.date().addDays(1), QTime(8, 0)));
+        }
+    }
 }
+
+} // namespace
 
 InboxContext fixtureContext()
 {
@@ -67,8 +69,10 @@ InboxContext fixtureContext()
         .notifications = nullptr,
         .attachmentsBase = QDir::tempPath(),
     };
+    auto mail = std::make_shared<MailController>(std::move(dependencies));
+    runToCompletion(mail->ensureRestored(), std::chrono::seconds(10));
     return InboxContext{
-        .mail = std::make_shared<MailController>(std::move(dependencies)),
+        .mail = mail,
         .selection = std::make_shared<MessageSelection>(),
         .searchQuery = std::make_shared<ObservableValue<QString>>(),
         .clock = std::make_shared<SystemClock>(),
@@ -78,6 +82,8 @@ InboxContext fixtureContext()
         .openComposer = [](std::optional<ReplySeed>) {},
     };
 }
+
+namespace {
 
 std::optional<StoredMessage> fixtureMessage(const QString& id)
 {
@@ -89,15 +95,16 @@ std::optional<StoredMessage> fixtureMessage(const QString& id)
     return std::nullopt;
 }
 
-QWidget* inShell(QWidget* page)
+} // namespace
+
+QWidget* inShell(QWidget* page, const QString& location)
 {
     auto* shell = new AdaptiveShell;
-    shell->setPage(page, QStringLiteral("/inbox"));
-    shell->setModel({3, 1, accountIdentity(std::nullopt, {kAccount})});
+    shell->setPage(page, location);
+    shell->setModel({2, static_cast<int>(fixtureStrangers(QDateTime::currentDateTime()).size()),
+                     accountIdentity(std::nullopt, {kAccount})});
     return shell;
 }
-
-} // namespace
 
 QWidget* makeInboxFixture(const QString& selectedId, const QString& searchQuery)
 {

@@ -1,9 +1,19 @@
 #pragma once
 
+#include "features/mail/presentation/inbox_context.h"
+
 #include <QString>
 #include <QWidget>
 
 namespace ostrel {
+
+// A mail controller over an in-memory store with the fixture mail: the
+// inbox (bodies, attachments), senders waiting in screening, and mail filed
+// in Archive, Snoozed and Sent.
+InboxContext fixtureContext();
+
+// `page` inside the shell at `location`, with the fixture's counters.
+QWidget* inShell(QWidget* page, const QString& location = QStringLiteral("/inbox"));
 
 // The real inbox screen in the shell, over a mail controller whose store
 // holds the fixture inbox (bodies, attachments, senders waiting in

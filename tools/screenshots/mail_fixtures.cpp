@@ -71,6 +71,60 @@ QList<StoredMessage> fixtureInbox(const QDateTime& now)
     return messages;
 }
 
+QList<FiledMessage> fixtureFolders(const QDateTime& now)
+{
+    const QDateTime today = QDateTime(now.date(), QTime(8, 40));
+    auto archived = message(QStringLiteral("a1"), QStringLiteral("anna.schmidt@lettings.example"),
+                            QStringLiteral("Anna Schmidt"), QStringLiteral("Apartment viewing confirmed"),
+                            QStringLiteral("See you on Tuesday at 18:30, the entrance is on the courtyard side."),
+                            today.addDays(-2), true);
+    archived.isStarred = true;
+    auto sent = message(QStringLiteral("sent-1"), QStringLiteral("ann@example.com"), QStringLiteral("Ann Lee"),
+                        QStringLiteral("Re: Saturday: Ridge trail, 8:00 at the station"),
+                        QStringLiteral("Count me in, I'll bring the thermos."), today.addSecs(-1800), true);
+    return {
+        {archived, QStringLiteral("ARCHIVE")},
+        {message(QStringLiteral("a2"), QStringLiteral("receipts@railway.example"), QStringLiteral("Railway Tickets"),
+                 QStringLiteral("Your e-ticket for 14 December"), QStringLiteral("Seat 42, coach 7. Have a good trip!"),
+                 today.addDays(-9), true),
+         QStringLiteral("ARCHIVE")},
+        {message(QStringLiteral("a3"), QStringLiteral("library@university.edu"), QString(),
+                 QStringLiteral("Loan renewed"), QString(), today.addDays(-40), true),
+         QStringLiteral("ARCHIVE")},
+        {message(QStringLiteral("z1"), QStringLiteral("frontdesk@smile-dental.example"), QStringLiteral("Smile Dental"),
+                 QStringLiteral("Reminder: check-up on Thursday"),
+                 QStringLiteral("Please arrive ten minutes early and bring your insurance card."), today.addDays(-1),
+                 true),
+         QStringLiteral("SNOOZED")},
+        {sent, QStringLiteral("SENT")},
+    };
+}
+
+QList<StoredMessage> fixtureStrangers(const QDateTime& now)
+{
+    const QDateTime today = QDateTime(now.date(), QTime(7, 55));
+    QList<StoredMessage> strangers = {
+        message(QStringLiteral("s1"), QStringLiteral("winner@lucky-prize.example"), QStringLiteral("Prize Department"),
+                QStringLiteral("You have been selected for a reward"),
+                QStringLiteral("Claim your gift card within 24 hours by confirming your details on our page."),
+                today.addSecs(-600), false),
+        message(QStringLiteral("s2"), QStringLiteral("billing@cloudhost-accounts.example"),
+                QStringLiteral("billing@cloudhost.io"), QStringLiteral("Action required: payment failed"),
+                QStringLiteral("We could not charge your card. Update your payment method to avoid suspension."),
+                today.addSecs(-4000), false),
+        message(QStringLiteral("s3"), QStringLiteral("security@clоudhost.io"), QStringLiteral("CloudHost Security"),
+                QStringLiteral("New sign-in to your account"), QString(), today.addDays(-1), false),
+        message(QStringLiteral("s4"), QStringLiteral("lena.fischer.photo@gmail.com"), QStringLiteral("Lena Fischer"),
+                QStringLiteral("Photos from the trail run"),
+                QStringLiteral("Hi! I took a few pictures of your group at the finish line, happy to send them over."),
+                today.addDays(-2), false),
+    };
+    for (auto& stranger : strangers) {
+        stranger.screeningState = QStringLiteral("pending");
+    }
+    return strangers;
+}
+
 namespace {
 
 QListView* messageList()

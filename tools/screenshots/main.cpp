@@ -2,8 +2,10 @@
 // so that they can be looked at without running the app:
 //   ostrel-screenshots DIR
 #include "core/theme/ostrel_theme.h"
+#include "features/mail/presentation/folder_screen.h"
 #include "inbox_fixtures.h"
 #include "mail_fixtures.h"
+#include "mail_page_fixtures.h"
 #include "shell_fixtures.h"
 #include "theme_gallery.h"
 
@@ -77,6 +79,25 @@ int main(int argc, char** argv)
         {QStringLiteral("connect-prompt"), QSize(900, 640), [] { return ostrel::makeConnectPromptFixture(); }},
         {QStringLiteral("imap-dialog"), QSize(), [] { return ostrel::makeImapDialogFixture(); }},
         {QStringLiteral("snooze-dialog"), QSize(), [] { return ostrel::makeSnoozeDialogFixture(); }},
+        {QStringLiteral("archive"), QSize(1200, 760),
+         [] { return ostrel::makeFolderFixture(ostrel::archivePage(), QStringLiteral("/archive")); }},
+        {QStringLiteral("snoozed"), QSize(1200, 760),
+         [] { return ostrel::makeFolderFixture(ostrel::snoozedPage(), QStringLiteral("/snoozed")); }},
+        {QStringLiteral("sent"), QSize(1200, 760),
+         [] { return ostrel::makeFolderFixture(ostrel::sentPage(), QStringLiteral("/sent")); }},
+        {QStringLiteral("trash-empty"), QSize(1200, 760),
+         [] { return ostrel::makeFolderFixture(ostrel::trashPage(), QStringLiteral("/trash")); }},
+        {QStringLiteral("starred"), QSize(1200, 760), [] { return ostrel::makeStarredFixture(); }},
+        {QStringLiteral("screening"), QSize(1200, 860), [] { return ostrel::makeScreeningFixture(); }},
+        {QStringLiteral("screening-decided"), QSize(1200, 860), [] { return ostrel::makeScreeningFixture(true); }},
+        {QStringLiteral("screening-narrow"), QSize(420, 860), [] { return ostrel::makeScreeningFixture(); }},
+        {QStringLiteral("screening-no-account"), QSize(1200, 760),
+         [] { return ostrel::makeNoAccountScreeningFixture(); }},
+        {QStringLiteral("domain-block-dialog"), QSize(), [] { return ostrel::makeDomainBlockDialogFixture(); }},
+        {QStringLiteral("search-page-narrow"), QSize(420, 760),
+         [] { return ostrel::makeSearchPageFixture(QStringLiteral("trail")); }},
+        {QStringLiteral("command-palette"), QSize(1300, 820),
+         [] { return ostrel::makeCommandPaletteFixture(QStringLiteral("in")); }},
         {QStringLiteral("shell-wide"), QSize(1200, 760),
          [] { return ostrel::makeShellFixture(QStringLiteral("/starred")); }},
         {QStringLiteral("shell-narrow"), QSize(420, 760),

@@ -2,6 +2,10 @@
 
 #include "core/theme/ostrel_theme.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <QPainter>
 
 namespace ostrel {
@@ -29,12 +33,21 @@ void ElidedLabel::setColor(const QColor& color)
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    // Rounded up: a width rounded down would cut the last letter.
+    return {static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1, fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     return {0, fontMetrics().height()};
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

@@ -18,6 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A style sheet may change the font after the layout asked for the size.
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_text;

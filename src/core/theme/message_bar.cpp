@@ -64,9 +64,11 @@ QWidget* showMessageBar(QWidget* window, const QString& text, MessageBarOptions 
     row->setContentsMargins(16, 8, options.persist ? 8 : 16, 8);
     row->setSpacing(10);
     auto* label = new QLabel(text);
-    label->setWordWrap(true);
     label->setFont(OstrelTheme::font(13.5));
     label->setStyleSheet(QStringLiteral("color: %1; padding: 2px 0;").arg(theme.background.name()));
+    // One line while it fits; longer texts wrap within the bar's widest.
+    constexpr int kRoomForButtons = 140;
+    label->setWordWrap(label->fontMetrics().horizontalAdvance(text) > kMaxWidth - kRoomForButtons);
     row->addWidget(label, 1);
     if (options.action) {
         row->addWidget(actionButton(*options.action, bar));

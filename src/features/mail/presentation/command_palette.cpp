@@ -48,6 +48,7 @@ public:
         sender->setColor(currentTheme().muted);
         sender->setText(message.fromDisplay.value_or(message.fromAddress));
         sender->setMaximumWidth(200);
+        sender->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         row->addWidget(sender);
     }
 
@@ -134,9 +135,10 @@ CommandPalette::CommandPalette(QWidget* window, Search search, Open open)
         label->setColor(currentTheme().muted);
     }
     keys->setText(QStringLiteral("↑↓ select · ↵ opens"));
+    privacy->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     privacy->setText(QStringLiteral("Everything is searched on this device."));
     footer->addWidget(keys, 1);
-    footer->addWidget(privacy, 0, Qt::AlignRight);
+    footer->addWidget(privacy);
     column->addLayout(footer);
     m_panel->setChild(content);
 

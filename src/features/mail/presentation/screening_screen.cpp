@@ -8,6 +8,7 @@
 #include "features/mail/presentation/sender_card.h"
 #include "features/screening/domain/screening_engine.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kListMargin = 16;
 constexpr int kCardGap = 10;
-constexpr int kMaxCardWidth = 640;
+constexpr int kMaxCardWidth = 680;
 constexpr int kNoticeMs = 5000;
 
 const ScreeningEngine& screeningEngine()
@@ -74,19 +75,23 @@ void ScreeningScreen::showState(const MailState& state)
 
     // The cards are made anew; the list keeps its place.
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto* page = new QWidget;
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
     auto* column = new QWidget;
-    column->setAutoFillBackground(false);
+    column->setMaximumWidth(kMaxCardWidth);
     auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
+    cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(kCardGap);
     for (const auto& message : pending) {
-        auto* card = makeCard(message);
-        card->setMaximumWidth(kMaxCardWidth);
-        cards->addWidget(card);
+        cards->addWidget(makeCard(message));
     }
     cards->addStretch();
+    centre->addWidget(column);
     delete m_scroll->takeWidget();
-    m_scroll->setWidget(column);
+    m_scroll->setWidget(page);
+    // setWidget() turns the background on; the cards sit on the page.
+    page->setAutoFillBackground(false);
     m_cardColumn = column;
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }

@@ -1,6 +1,7 @@
 #include "features/mail/presentation/sender_card.h"
 
 #include "core/theme/elided_label.h"
+#include "core/theme/flow_layout.h"
 #include "core/theme/gradient_avatar.h"
 #include "core/theme/initials.h"
 #include "core/theme/ostrel_icons.h"
@@ -131,8 +132,10 @@ SenderCard::SenderCard(StoredMessage message, RiskFlags risk, QWidget* parent)
     }
 
     layout->addSpacing(10);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    // The buttons wrap onto a second row when the card is narrow.
+    auto* buttonRow = new QWidget;
+    auto* buttons = new FlowLayout(8, buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
     m_accept->setProperty("variant", QStringLiteral("filled"));
     m_accept->setIcon(ostrelIcon(QStringLiteral("user-check"), theme.onAccent, 15));
     m_block->setProperty("variant", QStringLiteral("outlined"));
@@ -145,9 +148,8 @@ SenderCard::SenderCard(StoredMessage message, RiskFlags risk, QWidget* parent)
     }
     buttons->addWidget(m_accept);
     buttons->addWidget(m_block);
-    buttons->addStretch();
     buttons->addWidget(m_blockDomain);
-    layout->addLayout(buttons);
+    layout->addWidget(buttonRow);
 
     setChild(content);
 

@@ -1,0 +1,94 @@
+#include "mail_page_fixtures.h"
+
+#include "inbox_fixtures.h"
+
+#include "features/mail/presentation/command_palette.h"
+#include "features/mail/presentation/domain_block_dialog.h"
+#include "features/mail/presentation/folder_screen.h"
+#include "features/mail/presentation/inbox_screen.h"
+#include "features/mail/presentation/narrow_inbox.h"
+#include "features/mail/presentation/screening_screen.h"
+#include "features/mail/presentation/search_page.h"
+#include "features/mail/presentation/sender_card.h"
+#include "features/mail/presentation/starred_screen.h"
+#include "features/mail/domain/in_memory_message_store.h"
+
+#include "offline_mail_connections.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ostrel {
+
+namespace {
+
+// Runs `step` once the fixture is on screen at its final size.
+void whenShown(QWidget* widget, std::function<void()> step)
+{
+    QTimer::singleShot(60, widget, std::move(step));
+}
+
+} // namespace
+
+QWidget* makeFolderFixture(const FolderPage& page, const QString& location)
+{
+    return inShell(new FolderScreen(fixtureContext(), page), location);
+}
+
+QWidget* makeStarredFixture()
+{
+    return inShell(new StarredScreen(fixtureContext()), QStringLiteral("/starred"));
+}
+
+QWidget* makeScreeningFixture(bool decided)
+{
+    auto* screen = new ScreeningScreen(fixtureContext());
+    auto* shell = inShell(screen, QStringLiteral("/screening"));
+    if (decided) {
+        whenShown(screen, [screen] { screen->cards().first()->acceptButton()->click(); });
+    }
+    return shell;
+}
+
+QWidget* makeNoAccountScreeningFixture()
+{
+    MailController::Dependencies dependencies{
+        .store = fixedMessageStore(std::make_shared<InMemoryMessageStore>()),
+        .connections = std::make_shared<OfflineMailConnections>(),
+        .notifications = nullptr,
+        .attachmentsBase = QDir::tempPath(),
+    };
+    auto context = fixtureContext();
+    context.mail = std::make_shared<MailController>(std::move(dependencies));
+    return inShell(new ScreeningScreen(context), QStringLiteral("/screening"));
+}
+
+QWidget* makeSearchPageFixture(const QString& text)
+{
+    auto* screen = new InboxScreen(fixtureContext());
+    screen->resize(400, 700);
+    if (auto* narrow = screen->narrowInbox()) {
+        narrow->openSearch()->field()->setText(text);
+    }
+    return inShell(screen);
+}
+
+QWidget* makeCommandPaletteFixture(const QString& text)
+{
+    auto context = fixtureContext();
+    auto* shell = inShell(new InboxScreen(context));
+    whenShown(shell, [shell, mail = context.mail, text] {
+        auto search = [mail](QString query) { return mail->search(query); };
+        showCommandPalette(shell, std::move(search), [](const StoredMessage&) {})->field()->setText(text);
+    });
+    return shell;
+}
+
+QWidget* makeDomainBlockDialogFixture()
+{
+    return new DomainBlockDialog(QStringLiteral("gmail.com"));
+}
+
+} // namespace ostrel
