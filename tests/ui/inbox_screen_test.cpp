@@ -14,9 +14,8 @@
 #include "features/mail/presentation/reading_pane.h"
 #include "features/mail/presentation/row_menu.h"
 #include "features/mail/presentation/thread_section.h"
+#include "mail_screen_fixture.h"
 #include "support/await.h"
-
-#include "offline_mail_connections.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,49 +29,11 @@
 namespace ostrel {
 namespace {
 
-const QString kAccount = QStringLiteral("ann@example.test");
+using testing::kAccount;
+using testing::stored;
 
-StoredMessage stored(const QString& id, const QString& screening = QStringLiteral("accepted"),
-                     const QString& thread = {})
-{
-    StoredMessage message;
-    message.accountId = kAccount;
-    message.remoteId = id;
-    message.threadId = thread.isEmpty() ? id : thread;
-    message.fromAddress = QStringLiteral("sender-%1@example.test").arg(id);
-    message.subject = QStringLiteral("Subject %1").arg(id);
-    message.preview = QStringLiteral("Preview %1").arg(id);
-    message.sentAt = QDateTime::currentDateTime().addSecs(-3600 * id.toInt());
-    message.screeningState = screening;
-    return message;
-}
-
-class InboxScreenTest : public ::testing::Test {
+class InboxScreenTest : public testing::MailScreenTest {
 protected:
-    // `messages` are stored; the account is registered only when `connected`.
-    void start(const QList<StoredMessage>& messages, bool connected = true, bool canCompose = false)
-    {
-        testing::await([&]() -> QCoro::Task<void> {
-            if (connected) {
-                co_await store->registerAccount(kAccount, QStringLiteral("imap_smtp"));
-            }
-            for (const auto& message : messages) {
-                co_await store->upsertMessage(message);
-            }
-        }());
-        MailController::Dependencies dependencies{
-            .store = fixedMessageStore(store),
-            .connections = std::make_shared<OfflineMailConnections>(),
-            .notifications = nullptr,
-            .attachmentsBase = QDir::tempPath(),
-        };
-        context.mail = std::make_shared<MailController>(std::move(dependencies));
-        if (canCompose) {
-            context.openComposer = [this](std::optional<ReplySeed> seed) { composed.append(seed); };
-        }
-        testing::await(context.mail->ensureRestored());
-    }
-
     InboxScreen* show(int width)
     {
         screen = std::make_unique<InboxScreen>(context);
@@ -82,26 +43,6 @@ protected:
         return screen.get();
     }
 
-    QString folderOf(const QString& id)
-    {
-        for (const QString& folder : {QStringLiteral("INBOX"), QStringLiteral("ARCHIVE"), QStringLiteral("TRASH")}) {
-            for (const auto& message : testing::await(store->messagesIn(kAccount, folder))) {
-                if (message.remoteId == id) {
-                    return folder;
-                }
-            }
-        }
-        return {};
-    }
-
-    std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
-    InboxContext context{
-        .mail = nullptr,
-        .selection = std::make_shared<MessageSelection>(),
-        .searchQuery = std::make_shared<ObservableValue<QString>>(),
-        .clock = std::make_shared<SystemClock>(),
-    };
-    QList<std::optional<ReplySeed>> composed;
     std::unique_ptr<InboxScreen> screen;
 };
 

@@ -18,7 +18,7 @@ FolderScreen::FolderScreen(InboxContext context, FolderPage page, QWidget* paren
     , m_list(new FolderListView(m_page.rowAction))
     , m_emptyLine(mutedLine(QStringLiteral("Nothing in %1 yet.").arg(m_page.title)))
     , m_fetch([this] { return m_context.mail->folderFor(m_page.folder); },
-              [this](const QList<StoredMessage>& messages) { show(messages); })
+              [this](const QList<StoredMessage>& messages) { showMessages(messages); })
 {
     auto* base = new QWidget;
     auto* column = new QVBoxLayout(base);
@@ -40,7 +40,7 @@ FolderScreen::FolderScreen(InboxContext context, FolderPage page, QWidget* paren
     m_fetch.refresh();
 }
 
-void FolderScreen::show(const QList<StoredMessage>& messages)
+void FolderScreen::showMessages(const QList<StoredMessage>& messages)
 {
     m_list->showMessages(messages, m_context.clock->now());
     m_body->setCurrentIndex(messages.isEmpty() ? 1 : 0);

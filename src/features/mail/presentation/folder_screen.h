@@ -35,7 +35,7 @@ public:
     PageStack* pages() const { return m_pages; }
 
 private:
-    void show(const QList<StoredMessage>& messages);
+    void showMessages(const QList<StoredMessage>& messages);
     void act(const StoredMessage& message);
 
     InboxContext m_context;
