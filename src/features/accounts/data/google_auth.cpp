@@ -16,7 +16,8 @@ QString GoogleAuth::builtInClientId()
 }
 
 GoogleAuth::GoogleAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin, QString clientId)
-    : RefreshTokenGrant(std::move(http), restUrl(origin, {QStringLiteral("token")}), std::move(clientId), std::nullopt, clock)
+    : RefreshTokenGrant(std::move(http), restUrl(origin, {QStringLiteral("token")}), std::move(clientId),
+                        QString::fromUtf8(oauth_client_ids::googleSecret), std::nullopt, clock)
 {
 }
 

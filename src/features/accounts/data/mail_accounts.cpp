@@ -1,7 +1,9 @@
 #include "features/accounts/data/mail_accounts.h"
 
 #include "core/errors/google_auth_exception.h"
+#include "core/async/start_detached.h"
 #include "core/storage/secret_keys.h"
+#include "features/accounts/data/sign_in_clients.h"
 #include "features/mail/data/gmail/gmail_provider.h"
 #include "features/mail/data/graph/graph_provider.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
@@ -11,7 +13,8 @@ namespace ostrel {
 
 MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, std::shared_ptr<HttpClient> http,
                                          std::shared_ptr<WorkerPool> workers, MailServiceEndpoints endpoints,
-                                         std::optional<QString> extraCaFile)
+                                         std::optional<QString> extraCaFile,
+                                         std::chrono::milliseconds signInTimeLimit)
     : m_vault(vault)
     , m_clock(clock)
     , m_http(std::move(http))
@@ -21,7 +24,21 @@ MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock,
     , m_imapSessions(std::make_shared<StoredImapSessionFactory>(vault, extraCaFile,
                                                                 MailConnectionSettings::kDefaultTimeout, workers))
     , m_imapConnector(vault, extraCaFile, MailConnectionSettings::kDefaultTimeout, workers)
+    , m_signIn(m_http, clock, signInTimeLimit)
 {
+}
+
+QCoro::Task<ConnectedAccount> MailAccountsService::signIn(QString providerType, SignInRequest* request)
+{
+    const bool microsoft = providerType == provider_types::microsoft;
+    auto signingIn = m_signIn.signIn(microsoft ? microsoftSignInClient(m_endpoints) : gmailSignInClient(m_endpoints),
+                                     request);
+    const SignedInAccount account = co_await std::move(signingIn);
+    auto write = m_vault.write(secret_keys::mailOauth(account.address), account.refreshToken);
+    co_await std::move(write);
+    m_tokens.insert(account.address, account.tokens);
+    co_return ConnectedAccount{.email = account.address,
+                               .providerType = microsoft ? provider_types::microsoft : provider_types::gmail};
 }
 
 std::unique_ptr<MailProvider> MailAccountsService::providerFor(const QString& accountId, const QString& providerType)
@@ -65,6 +82,14 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
         tokens = co_await m_microsoftAuth.refresh(*refreshToken);
     } else {
         tokens = co_await m_googleAuth.refresh(*refreshToken);
+    }
+    if (tokens.refreshToken && *tokens.refreshToken != *refreshToken) {
+        // The provider rotated it; the old one stops working soon.
+        auto write = m_vault.write(secret_keys::mailOauth(accountId), *tokens.refreshToken);
+        co_await std::move(write);
+        if (m_backup) {
+            startDetached(nullptr, m_backup->backupAccount(accountId, providerType));
+        }
     }
     m_tokens.insert(accountId, tokens);
     co_return tokens.accessToken;

@@ -5,9 +5,12 @@
 #include "core/net/http_client.h"
 #include "core/net/token_function.h"
 #include "core/storage/secret_vault.h"
+#include "features/accounts/data/authorization_code_flow.h"
+#include "features/accounts/domain/account_backup.h"
 #include "features/accounts/domain/mail_connections.h"
 #include "features/accounts/data/google_auth.h"
 #include "features/accounts/data/imap_connector.h"
+#include "features/accounts/data/loopback_redirect_listener.h"
 #include "features/accounts/data/mail_service_endpoints.h"
 #include "features/accounts/data/microsoft_auth.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
@@ -31,10 +34,17 @@ public:
     // `extraCaFile` when given (a private CA, as in tests).
     MailAccountsService(SecretVault& vault, const Clock& clock, std::shared_ptr<HttpClient> http,
                         std::shared_ptr<WorkerPool> workers, MailServiceEndpoints endpoints = {},
-                        std::optional<QString> extraCaFile = std::nullopt);
+                        std::optional<QString> extraCaFile = std::nullopt,
+                        std::chrono::milliseconds signInTimeLimit = LoopbackRedirectListener::kDefaultTimeLimit);
 
     std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& providerType) override;
     QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override;
+    // The refresh token goes to "mail_oauth_" + the address, the first
+    // access token into the cache.
+    QCoro::Task<ConnectedAccount> signIn(QString providerType, SignInRequest* request) override;
+    // Told when a provider replaced an account's refresh token, so the
+    // vault's copy follows.
+    void setAccountBackup(std::shared_ptr<AccountBackup> backup) { m_backup = std::move(backup); }
 
     // The cached access token while it has more than 60 seconds left,
     // otherwise a new one from the provider's token endpoint.
@@ -51,6 +61,8 @@ private:
     MicrosoftAuth m_microsoftAuth;
     std::shared_ptr<StoredImapSessionFactory> m_imapSessions;
     ImapConnector m_imapConnector;
+    AuthorizationCodeFlow m_signIn;
+    std::shared_ptr<AccountBackup> m_backup;
     QHash<QString, GoogleTokens> m_tokens;
 };
 

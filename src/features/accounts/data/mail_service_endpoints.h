@@ -15,6 +15,8 @@ struct MailServiceEndpoints {
     QUrl gmail = GmailApi::defaultOrigin();
     QUrl graph = GraphApi::defaultOrigin();
     QUrl googleAuth = GoogleAuth::defaultOrigin();
+    // Where Google's sign-in page lives (the token endpoint is googleAuth).
+    QUrl googleSignIn = QUrl(QStringLiteral("https://accounts.google.com"));
     QUrl microsoftAuth = MicrosoftAuth::defaultOrigin();
 };
 

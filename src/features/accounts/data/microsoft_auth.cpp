@@ -19,7 +19,7 @@ MicrosoftAuth::MicrosoftAuth(std::shared_ptr<HttpClient> http, const Clock& cloc
     : RefreshTokenGrant(
         std::move(http), restUrl(origin,
             {QStringLiteral("common"), QStringLiteral("oauth2"), QStringLiteral("v2.0"), QStringLiteral("token")}),
-        std::move(clientId), QStringLiteral("offline_access User.Read Mail.ReadWrite Mail.Send"), clock)
+        std::move(clientId), QString::fromUtf8(oauth_client_ids::microsoftSecret), MicrosoftAuth::kScope, clock)
 {
 }
 

@@ -8,6 +8,9 @@ namespace ostrel {
 // token endpoint of the "common" tenant (work, school and personal accounts).
 class MicrosoftAuth : public RefreshTokenGrant {
 public:
+    // What a Microsoft account grants: mail, sending, and staying signed in.
+    static inline const QString kScope = QStringLiteral("offline_access User.Read Mail.ReadWrite Mail.Send");
+
     static QUrl defaultOrigin();
     // The client id this program was built with; may be empty.
     static QString builtInClientId();

@@ -14,10 +14,11 @@ constexpr qint64 kDefaultLifetimeSeconds = 3600;
 } // namespace
 
 RefreshTokenGrant::RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId,
-                                     std::optional<QString> scope, const Clock& clock)
+                                     QString clientSecret, std::optional<QString> scope, const Clock& clock)
     : m_http(std::move(http))
     , m_endpoint(std::move(endpoint))
     , m_clientId(std::move(clientId))
+    , m_clientSecret(std::move(clientSecret))
     , m_scope(std::move(scope))
     , m_clock(clock)
 {
@@ -30,6 +31,9 @@ QCoro::Task<GoogleTokens> RefreshTokenGrant::refresh(QString refreshToken)
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
         {QStringLiteral("refresh_token"), refreshToken},
     };
+    if (!m_clientSecret.isEmpty()) {
+        fields.append({QStringLiteral("client_secret"), m_clientSecret});
+    }
     if (m_scope) {
         fields.append({QStringLiteral("scope"), *m_scope});
     }
@@ -54,6 +58,7 @@ QCoro::Task<GoogleTokens> RefreshTokenGrant::refresh(QString refreshToken)
     co_return GoogleTokens{
         .accessToken = requiredText(answer, QStringLiteral("access_token"), QStringLiteral("token response")),
         .expiresAt = m_clock.now().addSecs(lifetime),
+        .refreshToken = optionalText(answer, QStringLiteral("refresh_token")),
     };
 }
 

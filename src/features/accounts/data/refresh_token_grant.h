@@ -15,10 +15,12 @@ namespace ostrel {
 // The OAuth 2.0 refresh-token grant (RFC 6749 section 6) against one token
 // endpoint. Only an exact 200 with a JSON body counts; any other answer
 // raises GoogleAuthException "Token exchange failed (<status>)." without the
-// server's text (transient when the status is).
+// server's text (transient when the status is). A new refresh token in the
+// answer is handed back: some providers rotate them.
 class RefreshTokenGrant {
 public:
-    RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId,
+    // `clientSecret` is sent only when not empty.
+    RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId, QString clientSecret,
                       std::optional<QString> scope, const Clock& clock);
 
     QCoro::Task<GoogleTokens> refresh(QString refreshToken);
@@ -27,6 +29,7 @@ private:
     std::shared_ptr<HttpClient> m_http;
     QUrl m_endpoint;
     QString m_clientId;
+    QString m_clientSecret;
     std::optional<QString> m_scope;
     const Clock& m_clock;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/accounts/domain/connected_account.h"
+#include "features/accounts/domain/sign_in_request.h"
 #include "features/mail/domain/imap_config.h"
 #include "features/mail/domain/mail_provider.h"
 
@@ -23,6 +24,10 @@ public:
 
     // Proves the settings by logging in and selecting INBOX, then stores them.
     virtual QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) = 0;
+
+    // Signs in to a "gmail" or "microsoft" account in the browser and
+    // stores its refresh token. Connections that cannot sign in refuse.
+    virtual QCoro::Task<ConnectedAccount> signIn(QString providerType, SignInRequest* request);
 };
 
 } // namespace ostrel

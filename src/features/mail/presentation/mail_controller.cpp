@@ -199,10 +199,20 @@ QCoro::Task<void> MailController::runSync(std::shared_ptr<MessageStore> store)
 
 QCoro::Task<void> MailController::connectImap(ImapConfig config)
 {
+    co_await connectWith([this, config] { return m_deps.connections->connectImap(config); });
+}
+
+QCoro::Task<void> MailController::signIn(QString providerType, SignInRequest* request)
+{
+    co_await connectWith([this, providerType, request] { return m_deps.connections->signIn(providerType, request); });
+}
+
+QCoro::Task<void> MailController::connectWith(std::function<QCoro::Task<ConnectedAccount>()> connecting)
+{
     publish({.syncing = true});
     std::exception_ptr failure;
     try {
-        const auto account = co_await within(m_deps.connections->connectImap(std::move(config)));
+        const auto account = co_await within(connecting());
         auto store = co_await this->store();
         co_await within(store->registerAccount(account.email, account.providerType));
         if (!m_state.value().accounts.contains(account.email)) {

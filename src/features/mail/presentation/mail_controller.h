@@ -79,6 +79,9 @@ public:
     QCoro::Task<void> ensureRestored();
     QCoro::Task<void> sync();
     QCoro::Task<void> connectImap(ImapConfig config);
+    // Signs in to a "gmail" or "microsoft" account through the browser, then
+    // connects it like an IMAP account.
+    QCoro::Task<void> signIn(QString providerType, SignInRequest* request);
     QCoro::Task<void> loadMore();
 
     // Queries; none changes the state
@@ -132,6 +135,9 @@ private:
     using AccountQuery = std::function<QCoro::Task<QList<StoredMessage>>(MessageStore& store, const QString& account)>;
     QCoro::Task<QList<StoredMessage>> acrossAccounts(AccountQuery query);
     QCoro::Task<void> runSync(std::shared_ptr<MessageStore> store);
+    // The one connection path: register, back up, schedule, sync; or
+    // "Could not connect: …".
+    QCoro::Task<void> connectWith(std::function<QCoro::Task<ConnectedAccount>()> connecting);
     QCoro::Task<void> holdInterruptedSends(std::shared_ptr<MessageStore> store, QStringList accounts);
     void ensureScheduler();
     QCoro::Task<void> timedSync();
