@@ -48,7 +48,8 @@ QCoro::Task<Session> SessionController::sessionFromStoredToken()
     }
     m_api->setToken(*token);
     try {
-        co_return Session::signedInAs(co_await m_api->me());
+        const auto account = co_await m_api->me();
+        co_return Session::signedInAs(account);
     } catch (const ApiException&) {
         // The service no longer accepts the token: signed out for good.
     }

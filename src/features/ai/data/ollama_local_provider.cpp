@@ -116,7 +116,8 @@ QCoro::Task<ProviderConnectionResult> OllamaLocalProvider::testConnection()
     std::optional<QString> unreachable;
     int status = 0;
     try {
-        status = (co_await m_http->send(std::move(request))).status;
+        const auto response = co_await m_http->send(std::move(request));
+        status = response.status;
     } catch (const NetworkException& failure) {
         unreachable = QStringLiteral("Cannot reach Ollama: ") + failure.message();
     }

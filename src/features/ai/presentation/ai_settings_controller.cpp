@@ -28,7 +28,8 @@ AiSettingsController::~AiSettingsController()
 
 QCoro::Task<void> AiSettingsController::load()
 {
-    const auto provider = (co_await m_scope.within(m_secrets->read(kProvider))).value_or(QStringLiteral("openrouter"));
+    const auto storedProvider = co_await m_scope.within(m_secrets->read(kProvider));
+    const QString provider = storedProvider.value_or(QStringLiteral("openrouter"));
     const auto mode = co_await m_scope.within(m_secrets->read(kMode));
     const auto key = co_await m_scope.within(m_secrets->read(keyEntry(provider)));
     const auto localUrl = co_await m_scope.within(m_secrets->read(kLocalUrl));
