@@ -7,6 +7,10 @@ find_package(PkgConfig REQUIRED)
 # SQLCipher 4.6 reports the version of the SQLite it is built on.
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher>=3.46)
 pkg_check_modules(GNUTLS REQUIRED IMPORTED_TARGET gnutls>=3.7)
+# The vault: XChaCha20-Poly1305 and random bytes from libsodium, PBKDF2 and
+# HKDF from OpenSSL (libsodium 1.0.18 has no HKDF).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium>=1.0.18)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 if(OSTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -27,9 +27,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 # Feature data layers that may reach into another feature's data layer, with
 # the reason. The accounts service is the one place that builds the mail
-# backends (providers and IMAP sessions) for an account.
+# backends (providers and IMAP sessions) for an account; the vault's
+# endpoints are on the platform service and go through its one client.
 DATA_EXCEPTIONS = {
     ("accounts", "mail"): "the accounts service builds the mail backends",
+    ("vault", "accounts"): "the vault endpoints go through the one platform client",
 }
 
 class Unit:

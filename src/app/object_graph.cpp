@@ -3,6 +3,8 @@
 #include "core/notifications/desktop_notifications.h"
 #include "core/notifications/windows_toast.h"
 #include "features/accounts/data/oauth_client_ids.h"
+#include "features/accounts/presentation/platform_sender_rules.h"
+#include "features/vault/data/platform_vault_api.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -109,6 +111,60 @@ QCoro::Task<std::shared_ptr<MessageStore>> ObjectGraph::messageStore()
     co_return opened.store;
 }
 
+std::shared_ptr<PlatformApi> ObjectGraph::platformApi()
+{
+    if (!m_platformApi) {
+        m_platformApi = std::make_shared<PlatformApi>(http(), m_settings.platformUrl);
+    }
+    return m_platformApi;
+}
+
+std::shared_ptr<SessionController> ObjectGraph::session()
+{
+    if (!m_session) {
+        m_session = std::make_shared<SessionController>(platformApi(), secretVault(), clock());
+    }
+    return m_session;
+}
+
+std::shared_ptr<IntelligenceApi> ObjectGraph::intelligenceApi()
+{
+    if (!m_intelligenceApi) {
+        m_intelligenceApi = std::make_shared<IntelligenceApi>(http(), m_settings.intelligenceUrl);
+    }
+    return m_intelligenceApi;
+}
+
+std::shared_ptr<AiSettingsController> ObjectGraph::aiSettings()
+{
+    if (!m_aiSettings) {
+        m_aiSettings = std::make_shared<AiSettingsController>(secretVault(), vaultSync());
+    }
+    return m_aiSettings;
+}
+
+std::shared_ptr<OllamaLocalProvider> ObjectGraph::localModel(const QString& endpoint)
+{
+    return std::make_shared<OllamaLocalProvider>(http(), endpoint);
+}
+
+std::shared_ptr<VaultService> ObjectGraph::vaultService()
+{
+    if (!m_vaultService) {
+        m_vaultService = std::make_shared<VaultService>(std::make_shared<PlatformVaultApi>(platformApi()), secretVault());
+    }
+    return m_vaultService;
+}
+
+std::shared_ptr<VaultSyncController> ObjectGraph::vaultSync()
+{
+    if (!m_vaultSync) {
+        m_vaultSync = std::make_shared<VaultSyncController>(vaultService(), secretVault(),
+                                                            [this] { return messageStore(); });
+    }
+    return m_vaultSync;
+}
+
 std::shared_ptr<MailController> ObjectGraph::mail()
 {
     if (!m_mail) {
@@ -118,6 +174,8 @@ std::shared_ptr<MailController> ObjectGraph::mail()
             .notifications = notifications(),
             .attachmentsBase = m_settings.dataDirectory,
             .clock = clock(),
+            .rulePublisher = std::make_shared<PlatformSenderRules>(platformApi(), session()),
+            .accountBackup = vaultSync(),
         };
         m_mail = std::make_shared<MailController>(std::move(dependencies));
     }

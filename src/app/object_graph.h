@@ -12,6 +12,13 @@
 #include "core/storage/secure_store.h"
 #include "core/theme/theme_mode.h"
 #include "features/accounts/data/mail_accounts.h"
+#include "features/accounts/data/platform_api.h"
+#include "features/accounts/presentation/session_controller.h"
+#include "features/ai/data/intelligence_api.h"
+#include "features/ai/data/ollama_local_provider.h"
+#include "features/ai/presentation/ai_settings_controller.h"
+#include "features/vault/domain/vault_service.h"
+#include "features/vault/presentation/vault_sync_controller.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/presentation/mail_controller.h"
 
@@ -49,6 +56,17 @@ public:
     // Why mail is kept in memory only this run; empty while it is kept on disk.
     const ObservableValue<QString>& storageNotice() const { return m_storageNotice; }
 
+    // The platform service's one client, holding the signed-in user's token.
+    std::shared_ptr<PlatformApi> platformApi();
+    // The platform sign-in; call start() when first watching it.
+    std::shared_ptr<SessionController> session();
+    std::shared_ptr<IntelligenceApi> intelligenceApi();
+    std::shared_ptr<AiSettingsController> aiSettings();
+    // A model server at `endpoint`, made anew for each request or test.
+    std::shared_ptr<OllamaLocalProvider> localModel(const QString& endpoint);
+    std::shared_ptr<VaultService> vaultService();
+    std::shared_ptr<VaultSyncController> vaultSync();
+
     // The mail engine of the run, over the message store and the accounts.
     std::shared_ptr<MailController> mail();
     // Stops the mail engine; the next mail() makes a fresh one (after the
@@ -77,6 +95,12 @@ private:
     std::shared_ptr<ObservableValue<std::optional<StoredMessage>>> m_selectedMessage =
         std::make_shared<ObservableValue<std::optional<StoredMessage>>>();
     std::shared_ptr<ObservableValue<QString>> m_searchQuery = std::make_shared<ObservableValue<QString>>();
+    std::shared_ptr<PlatformApi> m_platformApi;
+    std::shared_ptr<SessionController> m_session;
+    std::shared_ptr<IntelligenceApi> m_intelligenceApi;
+    std::shared_ptr<AiSettingsController> m_aiSettings;
+    std::shared_ptr<VaultService> m_vaultService;
+    std::shared_ptr<VaultSyncController> m_vaultSync;
     std::shared_ptr<MailController> m_mail;
     TaskScope m_scope;
 };

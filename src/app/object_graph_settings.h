@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/accounts/data/mail_service_endpoints.h"
+#include "features/accounts/data/platform_api.h"
+#include "features/ai/data/intelligence_api.h"
 
 #include <QString>
 
@@ -16,6 +18,9 @@ struct ObjectGraphSettings {
     // The owner name of the entries in the credential storage.
     QString secureStoreService = QStringLiteral("email.ostrel.client");
     MailServiceEndpoints endpoints;
+    // The maker's platform and hosted AI services.
+    QUrl platformUrl = PlatformApi::defaultBaseUrl();
+    QUrl intelligenceUrl = IntelligenceApi::defaultBaseUrl();
     // A private CA that TLS peers may also be signed by (tests, the demo).
     std::optional<QString> extraCaFile;
 

@@ -20,7 +20,8 @@ constexpr int kPollMs = 50;
 
 struct RawHttpServer::State {
     Behaviour behaviour = Behaviour::silent;
-    int pieces = 0;
+    std::vector<QByteArray> pieces;
+    QByteArray contentType = "text/plain";
     std::chrono::milliseconds interval{0};
 
     std::thread thread;
@@ -117,19 +118,20 @@ struct RawHttpServer::State {
 
     void trickle(QTcpSocket& socket)
     {
-        write(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
-        for (int piece = 1; piece <= pieces; ++piece) {
-            if (piece == pieces && !awaitRelease(socket)) {
+        write(socket, "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const auto count = int(pieces.size());
+        for (int piece = 1; piece <= count; ++piece) {
+            if (piece == count && !awaitRelease(socket)) {
                 return noteClientLeft(socket);
             }
-            const QByteArray text = "piece " + QByteArray::number(piece) + '\n';
+            const QByteArray& text = pieces[size_t(piece - 1)];
             write(socket, QByteArray::number(text.size(), 16) + "\r\n" + text + "\r\n");
             {
                 const std::lock_guard lock(mutex);
                 ++piecesSent;
             }
             changed.notify_all();
-            if (piece < pieces && !pause(socket)) {
+            if (piece < count && !pause(socket)) {
                 return noteClientLeft(socket);
             }
         }
@@ -195,9 +197,20 @@ RawHttpServer::RawHttpServer(std::unique_ptr<State> state)
 
 std::unique_ptr<RawHttpServer> RawHttpServer::trickling(int pieces, std::chrono::milliseconds interval)
 {
+    std::vector<QByteArray> texts;
+    for (int piece = 1; piece <= pieces; ++piece) {
+        texts.push_back("piece " + QByteArray::number(piece) + '\n');
+    }
+    return trickling(std::move(texts), interval, "text/plain");
+}
+
+std::unique_ptr<RawHttpServer> RawHttpServer::trickling(std::vector<QByteArray> pieces,
+                                                        std::chrono::milliseconds interval, QByteArray contentType)
+{
     auto state = std::make_unique<State>();
     state->behaviour = Behaviour::trickling;
-    state->pieces = pieces;
+    state->pieces = std::move(pieces);
+    state->contentType = std::move(contentType);
     state->interval = interval;
     return std::unique_ptr<RawHttpServer>(new RawHttpServer(std::move(state)));
 }
@@ -242,7 +255,7 @@ int RawHttpServer::piecesSent() const
 
 bool RawHttpServer::lastPieceSent() const
 {
-    return piecesSent() == m_state->pieces;
+    return piecesSent() == int(m_state->pieces.size());
 }
 
 void RawHttpServer::releaseLastPiece()

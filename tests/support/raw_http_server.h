@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace ostrel::testing {
 
@@ -19,6 +21,9 @@ namespace ostrel::testing {
 class RawHttpServer {
 public:
     static std::unique_ptr<RawHttpServer> trickling(int pieces, std::chrono::milliseconds interval);
+    // The same with the given pieces and content type.
+    static std::unique_ptr<RawHttpServer> trickling(std::vector<QByteArray> pieces, std::chrono::milliseconds interval,
+                                                    QByteArray contentType);
     static std::unique_ptr<RawHttpServer> hangingUp();
     static std::unique_ptr<RawHttpServer> silent();
     ~RawHttpServer();

@@ -76,6 +76,9 @@ struct RecordingHttpServer::State {
             }
         }
         response.status = reply.status;
+        if (!reply.location.empty()) {
+            response.set_header("Location", reply.location);
+        }
         if (!reply.body.empty()) {
             response.set_content(reply.body, reply.contentType);
         }

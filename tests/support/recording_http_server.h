@@ -33,6 +33,8 @@ struct CannedResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // Sent as the "Location" header when not empty (redirects).
+    std::string location;
 };
 
 // A loopback HTTP server on 127.0.0.1 (a port chosen by the system) that

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -70,6 +71,77 @@ qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallba
         return fallback;
     }
     return static_cast<qint64>(number);
+}
+
+namespace {
+
+[[noreturn]] void wrongType(const QString& key, const QString& what, const QJsonValue& value, const char* type)
+{
+    throw JsonTypeException(QStringLiteral("\"%1\" of the %2 is %3").arg(key, what,
+        value.isUndefined() ? QStringLiteral("missing") : QStringLiteral("not ") + QLatin1String(type)));
+}
+
+} // namespace
+
+QJsonObject requiredObject(const QJsonObject& object, const QString& key, const QString& what)
+{
+    const auto value = object.value(key);
+    if (!value.isObject()) {
+        wrongType(key, what, value, "an object");
+    }
+    return value.toObject();
+}
+
+double requiredNumber(const QJsonObject& object, const QString& key, const QString& what)
+{
+    const auto value = object.value(key);
+    if (!value.isDouble()) {
+        wrongType(key, what, value, "a number");
+    }
+    return value.toDouble();
+}
+
+QJsonArray requiredArray(const QJsonObject& object, const QString& key, const QString& what)
+{
+    const auto value = object.value(key);
+    if (!value.isArray()) {
+        wrongType(key, what, value, "a list");
+    }
+    return value.toArray();
+}
+
+std::optional<QString> presentText(const QJsonObject& object, const QString& key, const QString& what)
+{
+    const auto value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (!value.isString()) {
+        wrongType(key, what, value, "text");
+    }
+    return value.toString();
+}
+
+std::optional<double> presentNumber(const QJsonObject& object, const QString& key, const QString& what)
+{
+    const auto value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (!value.isDouble()) {
+        wrongType(key, what, value, "a number");
+    }
+    return value.toDouble();
+}
+
+qint64 truncatedInteger(double number)
+{
+    // Past the qint64 range the conversion would be undefined.
+    constexpr double kLimit = 9.2e18;
+    if (std::isnan(number)) {
+        return 0;
+    }
+    return static_cast<qint64>(std::trunc(std::clamp(number, -kLimit, kLimit)));
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -27,5 +28,18 @@ QList<QJsonObject> objectList(const QJsonObject& object, const QString& key);
 // A JSON number with an integral value of at most 2^53 in size; `fallback`
 // otherwise.
 qint64 integerField(const QJsonObject& object, const QString& key, qint64 fallback);
+
+// Required members of other types, raising JsonTypeException like requiredText.
+QJsonObject requiredObject(const QJsonObject& object, const QString& key, const QString& what);
+double requiredNumber(const QJsonObject& object, const QString& key, const QString& what);
+QJsonArray requiredArray(const QJsonObject& object, const QString& key, const QString& what);
+
+// Optional members that must have their type when present: nothing when
+// missing (or null), JsonTypeException when of another type.
+std::optional<QString> presentText(const QJsonObject& object, const QString& key, const QString& what);
+std::optional<double> presentNumber(const QJsonObject& object, const QString& key, const QString& what);
+
+// A JSON number truncated toward zero into the qint64 range (credits).
+qint64 truncatedInteger(double number);
 
 } // namespace ostrel

@@ -155,6 +155,10 @@ public:
         // Qt measures this as time without any progress, connecting included,
         // and ends the reply with OperationCanceledError when it runs out.
         networkRequest.setTransferTimeout(int(m_timeLimit.count()));
+        if (request.sameOriginRedirectsOnly) {
+            networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                        QNetworkRequest::SameOriginRedirectPolicy);
+        }
         // A POST or PATCH without content still states its length (0): Qt
         // would send neither a length nor a body, and servers then wait for
         // one or answer 411 Length Required (RFC 9110 section 8.6).
@@ -258,7 +262,9 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(HttpRequest request, std::s
             if (!status) {
                 throw exchange.transportFailure();
             }
-            if (*status < 200 || *status > 299) {
+            const bool accepted = request.streamStatus ? *status == *request.streamStatus
+                                                       : *status >= 200 && *status <= 299;
+            if (!accepted) {
                 // The error text is in the whole body.
                 QByteArray body;
                 while (!reply->isFinished()) {
@@ -267,8 +273,8 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(HttpRequest request, std::s
                     co_await more;
                 }
                 body += reply->readAll();
-                throw HttpStatusException(QStringLiteral("HttpStatusException"), *status,
-                                          apiErrorMessage(body).value_or(QStringLiteral("request failed")));
+                const QString message = apiErrorMessage(body).value_or(QStringLiteral("request failed"));
+                throw HttpStatusException(QStringLiteral("HttpStatusException"), *status, message, body);
             }
             judged = true;
         }

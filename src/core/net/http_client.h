@@ -34,8 +34,8 @@ public:
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // The response body piece by piece as it arrives. A status other than
-    // 2xx raises HttpStatusException("HTTP", status, body) before anything
-    // is yielded; a transport failure raises NetworkException. After
+    // 2xx (or than the request's `streamStatus`) raises HttpStatusException
+    // with the whole body before anything is yielded; a transport failure raises NetworkException. After
     // `abort->abort()` (or when the reader drops the generator) the
     // connection is closed and the stream ends without an error.
     QCoro::AsyncGenerator<QByteArray> stream(HttpRequest request, std::shared_ptr<AbortHandle> abort);

@@ -24,6 +24,12 @@ struct HttpRequest {
     // connection when the first one closed before any answer, although the
     // server may have acted on it; such a request fails instead.
     bool sendOnce = false;
+    // Credentials stay with their origin: a redirect to another scheme, host
+    // or port is not followed, and its 3xx comes back as the answer.
+    bool sameOriginRedirectsOnly = false;
+    // A streamed answer must have exactly this status to be read as a
+    // stream; absent: any 2xx.
+    std::optional<int> streamStatus;
 };
 
 } // namespace ostrel

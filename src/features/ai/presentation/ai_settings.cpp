@@ -1,0 +1,43 @@
+#include "features/ai/presentation/ai_settings.h"
+
+namespace ostrel {
+
+QString aiModeText(AiProviderMode mode)
+{
+    switch (mode) {
+    case AiProviderMode::managed:
+        return QStringLiteral("managed");
+    case AiProviderMode::personal:
+        return QStringLiteral("personal");
+    case AiProviderMode::local:
+        return QStringLiteral("local");
+    }
+    return QStringLiteral("managed");
+}
+
+std::optional<AiProviderMode> aiModeFromText(const QString& text)
+{
+    for (const auto mode : {AiProviderMode::managed, AiProviderMode::personal, AiProviderMode::local}) {
+        if (aiModeText(mode) == text) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+AiSettings AiSettings::copyWith(const Changes& changes) const
+{
+    AiSettings next = *this;
+    next.mode = changes.mode.value_or(mode);
+    next.provider = changes.provider.value_or(provider);
+    if (changes.maskedKey) {
+        next.maskedKey = changes.maskedKey();
+    }
+    next.localUrl = changes.localUrl.value_or(localUrl);
+    if (changes.localModel) {
+        next.localModel = changes.localModel;
+    }
+    return next;
+}
+
+} // namespace ostrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/async/observable_value.h"
+#include "core/async/task_scope.h"
+#include "core/storage/secret_vault.h"
+#include "features/ai/domain/ai_key_backup.h"
+#include "features/ai/domain/provider_credentials.h"
+#include "features/ai/presentation/ai_settings.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace ostrel {
+
+// Holds the user's AI choice and keeps it, the own provider's key and the
+// local model server in the secure store. Keys live only there: the state
+// carries their mask. A saved key is backed up to the vault and a removed
+// one forgotten there, both without waiting.
+class AiSettingsController {
+public:
+    AiSettingsController(std::shared_ptr<SecretVault> secrets, std::shared_ptr<AiKeyBackup> backup = nullptr);
+    ~AiSettingsController();
+
+    AiSettingsController(const AiSettingsController&) = delete;
+    AiSettingsController& operator=(const AiSettingsController&) = delete;
+
+    const ObservableValue<AiSettings>& state() const { return m_state; }
+
+    // Reads the store; a stored mode whose key or model is missing reads as
+    // managed (the store is left as it is).
+    QCoro::Task<void> load();
+    // False, and nothing changes, for personal without a key or local without a model.
+    QCoro::Task<bool> setMode(AiProviderMode mode);
+    QCoro::Task<void> saveKey(QString providerId, QString key);
+    // Removes the current provider's key and falls back to managed.
+    QCoro::Task<void> deleteKey();
+    QCoro::Task<void> setLocalEndpoint(QString model, QString endpoint);
+    // The provider and its key in personal mode; nothing otherwise.
+    QCoro::Task<std::optional<PersonalProvider>> personalProviderForRequest();
+
+private:
+    std::shared_ptr<SecretVault> m_secrets;
+    std::shared_ptr<AiKeyBackup> m_backup;
+    ObservableValue<AiSettings> m_state;
+    TaskScope m_scope;
+};
+
+} // namespace ostrel
