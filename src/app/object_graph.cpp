@@ -89,6 +89,8 @@ std::shared_ptr<MailAccountsService> ObjectGraph::mailAccounts()
     if (!m_mailAccounts) {
         m_mailAccounts = std::make_shared<MailAccountsService>(*secretVault(), *clock(), http(), mailWorkers(),
                                                                m_settings.endpoints, m_settings.extraCaFile);
+        // A refresh token the provider replaces is backed up again.
+        m_mailAccounts->setAccountBackup(vaultSync());
     }
     return m_mailAccounts;
 }

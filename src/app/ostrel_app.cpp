@@ -71,6 +71,7 @@ InboxContext OstrelApp::inboxContext()
         .gmailAvailable = ObjectGraph::gmailAvailable(),
         .microsoftAvailable = ObjectGraph::microsoftAvailable(),
         .navigate = [this](const QString& path) { navigate(path); },
+        .openBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         .openComposer = {},
     };
 }

@@ -2,8 +2,10 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/progress_ring.h"
 #include "features/mail/presentation/imap_dialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,10 +41,12 @@ QPushButton* button(const QString& text, const char* variant)
 ConnectPrompt::ConnectPrompt(bool gmailAvailable, bool microsoftAvailable, QWidget* parent)
     : QWidget(parent)
     , m_gmailAvailable(gmailAvailable)
+    , m_microsoftAvailable(microsoftAvailable)
     , m_gmail(button(QStringLiteral("Connect Gmail"), "filled"))
     , m_microsoft(button(QStringLiteral("Connect Microsoft 365"), "outlined"))
     , m_imap(button(QStringLiteral("Connect IMAP"), "outlined"))
     , m_error(centred(QString(), OstrelTheme::font(12.5), currentTheme().error))
+    , m_waiting(new QWidget)
 {
     const auto& theme = currentTheme();
     auto* outer = new QVBoxLayout(this);
@@ -62,8 +66,17 @@ ConnectPrompt::ConnectPrompt(bool gmailAvailable, bool microsoftAvailable, QWidg
     layout->addWidget(m_gmail);
     layout->addWidget(m_microsoft);
     layout->addWidget(m_imap);
-    m_gmail->setEnabled(gmailAvailable);
-    m_microsoft->setEnabled(microsoftAvailable);
+    auto* waiting = new QHBoxLayout(m_waiting);
+    waiting->setContentsMargins(0, 4, 0, 0);
+    waiting->addStretch();
+    waiting->addWidget(centredProgressRing(14));
+    waiting->addWidget(centred(QStringLiteral("Finish signing in in your browser."), OstrelTheme::font(13), theme.muted));
+    auto* cancel = button(QStringLiteral("Cancel"), "text");
+    waiting->addWidget(cancel);
+    waiting->addStretch();
+    layout->addWidget(m_waiting);
+    m_waiting->hide();
+    updateButtons();
     if (!gmailAvailable || !microsoftAvailable) {
         layout->addWidget(centred(QStringLiteral("Gmail and Microsoft 365 sign-in need the build settings "
                                                  "GOOGLE_CLIENT_ID and MICROSOFT_CLIENT_ID."),
@@ -77,15 +90,34 @@ ConnectPrompt::ConnectPrompt(bool gmailAvailable, bool microsoftAvailable, QWidg
     connect(m_gmail, &QPushButton::clicked, this, &ConnectPrompt::connectGmail);
     connect(m_microsoft, &QPushButton::clicked, this, &ConnectPrompt::connectMicrosoft);
     connect(m_imap, &QPushButton::clicked, this, &ConnectPrompt::openImapDialog);
+    connect(cancel, &QPushButton::clicked, this, &ConnectPrompt::cancelSignIn);
 }
 
 void ConnectPrompt::setState(bool syncing, const std::optional<QString>& error)
 {
-    m_gmail->setText(syncing ? QStringLiteral("Connecting…") : QStringLiteral("Connect Gmail"));
-    m_gmail->setEnabled(m_gmailAvailable && !syncing);
-    m_imap->setEnabled(!syncing);
-    m_error->setVisible(error.has_value());
+    m_syncing = syncing;
+    updateButtons();
+    m_error->setVisible(error.has_value() && !m_signingIn);
     m_error->setText(error.value_or(QString()));
+}
+
+void ConnectPrompt::setSigningIn(bool signingIn)
+{
+    m_signingIn = signingIn;
+    m_waiting->setVisible(signingIn);
+    if (signingIn) {
+        m_error->hide();
+    }
+    updateButtons();
+}
+
+void ConnectPrompt::updateButtons()
+{
+    const bool busy = m_syncing || m_signingIn;
+    m_gmail->setText(m_syncing && !m_signingIn ? QStringLiteral("Connecting…") : QStringLiteral("Connect Gmail"));
+    m_gmail->setEnabled(m_gmailAvailable && !busy);
+    m_microsoft->setEnabled(m_microsoftAvailable && !busy);
+    m_imap->setEnabled(!busy);
 }
 
 void ConnectPrompt::openImapDialog()

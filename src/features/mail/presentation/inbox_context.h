@@ -7,6 +7,7 @@
 #include "features/mail/presentation/mail_controller.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ struct InboxContext {
     bool gmailAvailable = false;
     bool microsoftAvailable = false;
     std::function<void(const QString& path)> navigate;
+    // Shows a web page in the user's browser (a provider's sign-in page).
+    std::function<void(const QUrl& url)> openBrowser;
     // Opens the compose window, empty or from a reply seed; absent while
     // this build has no composer, and then nothing offers to answer.
     std::function<void(std::optional<ReplySeed> seed)> openComposer;

@@ -2,6 +2,7 @@
 
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_theme.h"
+#include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/presentation/connect_prompt.h"
 #include "features/mail/presentation/desktop_inbox.h"
 #include "features/mail/presentation/inbox_texts.h"
@@ -132,6 +133,15 @@ void InboxScreen::showForm(Form form)
         auto* prompt = new ConnectPrompt(m_context.gmailAvailable, m_context.microsoftAvailable);
         connect(prompt, &ConnectPrompt::connectImap, this,
                 [this](const ImapConfig& config) { m_scope.start(m_context.mail->connectImap(config)); });
+        connect(prompt, &ConnectPrompt::connectGmail, this,
+                [this] { m_scope.start(signIn(provider_types::gmail)); });
+        connect(prompt, &ConnectPrompt::connectMicrosoft, this,
+                [this] { m_scope.start(signIn(provider_types::microsoft)); });
+        connect(prompt, &ConnectPrompt::cancelSignIn, this, [this] {
+            if (m_signIn) {
+                m_signIn->cancel();
+            }
+        });
         next = connectPage(prompt);
         break;
     }
@@ -149,6 +159,23 @@ void InboxScreen::showForm(Form form)
     m_form = form;
     m_current = next;
     layout()->addWidget(next);
+}
+
+QCoro::Task<void> InboxScreen::signIn(QString providerType)
+{
+    if (m_signIn) {
+        co_return;
+    }
+    auto* request = new SignInRequest(m_context.openBrowser, this);
+    m_signIn = request;
+    if (auto* prompt = connectPrompt()) {
+        prompt->setSigningIn(true);
+    }
+    co_await m_scope.within(m_context.mail->signIn(providerType, request));
+    request->deleteLater();
+    if (auto* prompt = connectPrompt()) {
+        prompt->setSigningIn(false);
+    }
 }
 
 void InboxScreen::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,8 @@
 #include "features/mail/presentation/inbox_context.h"
 #include "features/mail/presentation/mail_state.h"
 
+#include <QPointer>
+
 #include <QWidget>
 
 namespace ostrel {
@@ -45,6 +47,8 @@ private:
     void showForm(Form form);
     Form formFor(const MailState& state, int width) const;
     void noticeArrivals(int newArrivals);
+    // One browser sign-in at a time; the prompt waits with "Cancel" meanwhile.
+    QCoro::Task<void> signIn(QString providerType);
 
     InboxContext m_context;
     Form m_form = Form::none;
@@ -52,6 +56,7 @@ private:
     int m_newArrivals = 0;
     bool m_following = false;
     std::optional<MailState> m_pending;
+    QPointer<SignInRequest> m_signIn;
     TaskScope m_scope;
 };
 
