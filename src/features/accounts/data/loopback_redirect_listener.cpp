@@ -111,6 +111,9 @@ void LoopbackRedirectListener::answer(const std::optional<QString>& failure)
     if (!m_client) {
         return;
     }
+    // The connection outlives the listener until the page is sent: it
+    // deletes itself once closed.
+    m_client->setParent(nullptr);
     m_client->write(page(failure));
     m_client->disconnectFromHost();
     m_client = nullptr;
