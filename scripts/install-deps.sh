@@ -72,6 +72,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   dovecot-imapd dovecot-lmtpd postfix python3-aiosmtpd isync
   gnome-keyring dbus openssl tzdata
+  # the development stand-ins for the platform and AI services
+  python3
   # display for the app and for screenshots
   xvfb xauth x11-utils qt6-qpa-plugins fonts-roboto
 )
