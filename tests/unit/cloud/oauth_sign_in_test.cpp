@@ -40,6 +40,7 @@ public:
     void open(const QUrl& url)
     {
         m_authorization = url;
+        m_opened = true;
         const QUrlQuery query(url);
         QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
         redirect.setQuery(m_answer(query));
@@ -50,13 +51,12 @@ public:
     // tried a second request.
     void waitUntilDone()
     {
-        for (int i = 0; i < 1000 && !m_done; ++i) {
-            QEventLoop pause;
-            QTimer::singleShot(10, &pause, &QEventLoop::quit);
-            pause.exec();
-        }
+        runUntilDone();
         ASSERT_TRUE(m_done) << "the browser never finished";
     }
+
+    // Its requests must not outlive it.
+    ~PlayedBrowser() { runUntilDone(); }
 
     // Whether one more request to the redirect address, after the first, was answered.
     bool secondRequestReached = false;
@@ -64,6 +64,15 @@ public:
     std::optional<HttpResponse> page;
 
 private:
+    void runUntilDone()
+    {
+        for (int i = 0; i < 1000 && m_opened && !m_done; ++i) {
+            QEventLoop pause;
+            QTimer::singleShot(10, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+    }
+
     QCoro::Task<void> follow(QUrl redirect)
     {
         HttpClient http;
@@ -82,6 +91,7 @@ private:
     }
 
     Answer m_answer;
+    bool m_opened = false;
     bool m_done = false;
 };
 
