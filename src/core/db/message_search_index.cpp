@@ -44,8 +44,8 @@ QString tokenQuery(const QString& foldedText)
     const auto characters = foldedText.toUcs4();
     QStringList tokens;
     for (qsizetype start = 0; start + kTokenLength <= characters.size(); ++start) {
-        const auto token =
-            QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + start), kTokenLength);
+        const auto token
+            = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + start), kTokenLength);
         if (!tokens.contains(token)) {
             tokens.append(token);
         }
@@ -55,7 +55,7 @@ QString tokenQuery(const QString& foldedText)
     const auto step = std::max<qsizetype>(1, (tokens.size() + kMostTokensPerQuery - 1) / kMostTokensPerQuery);
     for (qsizetype i = 0; i < tokens.size(); i += step) {
         kept.append(QLatin1Char('"') + QString(tokens.at(i)).replace(QLatin1Char('"'), QLatin1String("\"\""))
-                    + QLatin1Char('"'));
+            + QLatin1Char('"'));
     }
     return kept.join(QLatin1String(" AND "));
 }
@@ -106,8 +106,9 @@ bool canNarrow(const QString& foldedText)
 QSet<qint64> candidates(SqlConnection& sql, const QString& foldedText)
 {
     QSet<qint64> rowids;
-    for (const auto& row : sql.query(QStringLiteral(R"(SELECT "rowid" FROM "message_search" WHERE "message_search" MATCH ?1)"),
-                                     {tokenQuery(foldedText)})) {
+    for (const auto& row :
+        sql.query(QStringLiteral(R"(SELECT "rowid" FROM "message_search" WHERE "message_search" MATCH ?1)"),
+            {tokenQuery(foldedText)})) {
         rowids.insert(row.integer(0));
     }
     return rowids;

@@ -5,9 +5,10 @@
 namespace ostrel {
 
 // Text as a search compares it, with the case of every letter ignored by
-// Unicode's rules rather than A to Z only: lower-cased (so "İ" meets "i"),
-// then case-folded (so final and medial sigma, "ẞ" and "ß" meet). Searches
-// fold both the query and each text the same way and compare the results.
+// Unicode's rules rather than A to Z only: lower-cased, then case-folded, so
+// that "ÄRGER" meets "ärger", "ИВАН" meets "иван" and a final sigma meets a
+// medial one. Searches fold the query and each text the same way and compare
+// the results.
 QString foldCase(const QString& text);
 
 } // namespace ostrel

@@ -14,7 +14,7 @@ namespace {
 
 // The texts a search looks at: message_columns' sender address, sender
 // name, subject and preview, then the body's plain text after them.
-constexpr std::array<int, 5> kSearchedColumns{3, 4, 5, 6, 12};
+constexpr std::array<int, 5> kSearchedColumns {3, 4, 5, 6, 12};
 
 bool holdsText(const SqlRow& row, const QString& foldedText)
 {
@@ -60,16 +60,16 @@ QList<StoredMessage> find(SqlConnection& sql, const QString& accountId, const QS
     QList<StoredMessage> found;
     sql.forEach(QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1 AND "screening_state" = ?2 )"
                                R"(ORDER BY "sent_at" DESC)"),
-                {accountId, screening_states::accepted}, [&](const SqlRow& row) {
-                    const auto rowid = row.integer(0);
-                    if (candidates && !candidates->contains(rowid)) {
-                        return true;
-                    }
-                    if (auto message = messageHolding(sql, rowid, foldedText)) {
-                        found.append(std::move(*message));
-                    }
-                    return found.size() < limit;
-                });
+        {accountId, screening_states::accepted}, [&](const SqlRow& row) {
+            const auto rowid = row.integer(0);
+            if (candidates && !candidates->contains(rowid)) {
+                return true;
+            }
+            if (auto message = messageHolding(sql, rowid, foldedText)) {
+                found.append(std::move(*message));
+            }
+            return found.size() < limit;
+        });
     return found;
 }
 
