@@ -226,14 +226,17 @@ QCoro::Task<void> measureSearches(AppDatabase* database, DatabaseMessageStore* s
     }
 }
 
+// Each write is timed on its own (its median is the figure to compare); the
+// mean of the whole batch also carries the occasional checkpoint and index
+// merge.
 QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs, QString mode)
 {
     constexpr int kBatch = 100;
     TextMaker maker;
-    std::vector<double> perBatch;
+    std::vector<double> each;
+    std::vector<double> batchMeans;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        double batch = 0;
         for (int i = 0; i < kBatch; ++i) {
             // Built outside the co_await: GCC 12 mishandles temporaries of
             // class type inside a co_await expression.
@@ -244,17 +247,13 @@ QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs, QString 
                                         .preview = maker.text(2048, 4096),
                                         .sentAt = QDateTime::currentDateTime(),
                                         .screeningState = QStringLiteral("accepted")};
-            co_await store->upsertMessage(message);
+            each.push_back(co_await timed(store->upsertMessage(message)));
+            batch += each.back();
         }
-        perBatch.push_back(double(timer.nsecsElapsed()) / 1e6);
+        batchMeans.push_back(batch / kBatch);
     }
-    report(QStringLiteral("upsertMessage_batch_of_%1_%2").arg(kBatch).arg(mode), perBatch);
-    std::vector<double> perMessage;
-    perMessage.reserve(perBatch.size());
-    for (const auto batch : perBatch) {
-        perMessage.push_back(batch / kBatch);
-    }
-    report(QStringLiteral("upsertMessage_each_") + mode, perMessage);
+    report(QStringLiteral("upsertMessage_each_") + mode, each);
+    report(QStringLiteral("upsertMessage_batch_mean_") + mode, batchMeans);
 }
 
 // Single writes under each journal setting, the one the store uses last.

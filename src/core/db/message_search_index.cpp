@@ -36,10 +36,12 @@ void deleteRows(SqlConnection& sql, const QString& selectRowids, const QString& 
     }
 }
 
+} // namespace
+
 // The text's three-character pieces, each once, as an FTS5 query that asks
 // for all of them; every piece is a quoted string, so no character of the
 // text is read as query syntax.
-QString tokenQuery(const QString& foldedText)
+QString candidateQuery(const QString& foldedText)
 {
     const auto characters = foldedText.toUcs4();
     QStringList tokens;
@@ -60,7 +62,6 @@ QString tokenQuery(const QString& foldedText)
     return kept.join(QLatin1String(" AND "));
 }
 
-} // namespace
 
 void prepareConnection(SqlConnection& sql)
 {
@@ -103,15 +104,14 @@ bool canNarrow(const QString& foldedText)
     return foldedText.toUcs4().size() >= kTokenLength;
 }
 
-QSet<qint64> candidates(SqlConnection& sql, const QString& foldedText)
+QString candidateRowids(int parameter)
 {
-    QSet<qint64> rowids;
-    for (const auto& row :
-        sql.query(QStringLiteral(R"(SELECT "rowid" FROM "message_search" WHERE "message_search" MATCH ?1)"),
-            {tokenQuery(foldedText)})) {
-        rowids.insert(row.integer(0));
-    }
-    return rowids;
+    return QStringLiteral(R"(SELECT "rowid" FROM "message_search" WHERE "message_search" MATCH ?%1)").arg(parameter);
+}
+
+bool mayHold(SqlConnection& sql, const QString& foldedText)
+{
+    return !sql.query(candidateRowids(1) + QStringLiteral(" LIMIT 1"), {candidateQuery(foldedText)}).isEmpty();
 }
 
 } // namespace ostrel::message_search_index

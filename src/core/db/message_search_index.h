@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 
 namespace ostrel {
@@ -35,9 +34,13 @@ void unindexAccount(SqlConnection& sql, const QString& accountId);
 // Whether the folded text is long enough for the index to narrow the search
 // (three characters); shorter texts must be looked for in every message.
 bool canNarrow(const QString& foldedText);
-// The messages.rowid of every message that may hold the folded text; it
-// must be one that canNarrow accepts.
-QSet<qint64> candidates(SqlConnection& sql, const QString& foldedText);
+// A SELECT of the messages.rowid of every message that may hold a folded
+// text, for use inside "rowid IN (…)": the statement's parameter number
+// `parameter` must be bound to candidateQuery(text).
+QString candidateRowids(int parameter);
+QString candidateQuery(const QString& foldedText);
+// Whether any message may hold the folded text (which canNarrow accepts).
+bool mayHold(SqlConnection& sql, const QString& foldedText);
 
 } // namespace message_search_index
 } // namespace ostrel

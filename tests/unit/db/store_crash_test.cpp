@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -38,8 +40,9 @@ QStringList idsOf(const QList<StoredMessage>& messages)
 }
 
 // Lets the writer report `operations` completed operations, then kills it
-// wherever it is.
-void runWriterAndKill(const QString& path, int run, int operations)
+// `delay` later, wherever it is by then: the delay spreads the kills over
+// every step of the next operation rather than just after a report.
+void runWriterAndKill(const QString& path, int run, int operations, std::chrono::microseconds delay)
 {
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -53,6 +56,7 @@ void runWriterAndKill(const QString& path, int run, int operations)
         writer.readLine();
         ++seen;
     }
+    std::this_thread::sleep_for(delay);
     writer.kill();
     ASSERT_TRUE(writer.waitForFinished());
 }
@@ -113,9 +117,11 @@ TEST(StoreCrash, AWriterKilledAtRandomMomentsLeavesNoOperationHalfDone)
     testing::TempDatabase temp;
     std::mt19937 random(20260315);
     std::uniform_int_distribution<int> operations(1, kMostOperationsBeforeKill);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     for (int run = 0; run < kKills; ++run) {
         SCOPED_TRACE("after kill " + std::to_string(run + 1));
-        runWriterAndKill(temp.path(), run, operations(random));
+        const auto count = operations(random);
+        runWriterAndKill(temp.path(), run, count, std::chrono::microseconds(delayMicroseconds(random)));
         if (HasFatalFailure()) {
             return;
         }

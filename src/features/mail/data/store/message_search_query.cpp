@@ -47,29 +47,28 @@ std::optional<StoredMessage> messageHolding(SqlConnection& sql, qint64 rowid, co
 
 QList<StoredMessage> find(SqlConnection& sql, const QString& accountId, const QString& foldedText, int limit)
 {
-    std::optional<QSet<qint64>> candidates;
+    // The account's accepted messages newest first, read from the index on
+    // (account, screening state, sent_at) alone, narrowed by the search
+    // index when the text is long enough; a message's texts are read only
+    // when it passes.
+    auto walk = QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1 AND "screening_state" = ?2)");
+    SqlParams params{accountId, screening_states::accepted};
     if (message_search_index::canNarrow(foldedText)) {
-        candidates = message_search_index::candidates(sql, foldedText);
-        if (candidates->isEmpty()) {
+        if (!message_search_index::mayHold(sql, foldedText)) {
             return {};
         }
+        walk += QStringLiteral(R"( AND "rowid" IN (%1))").arg(message_search_index::candidateRowids(3));
+        params.append(message_search_index::candidateQuery(foldedText));
     }
-    // The account's accepted messages newest first, read from the index on
-    // (account, screening state, sent_at) alone; a message's texts are read
-    // only when it is a candidate.
+    walk += QStringLiteral(R"( ORDER BY "sent_at" DESC)");
+
     QList<StoredMessage> found;
-    sql.forEach(QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1 AND "screening_state" = ?2 )"
-                               R"(ORDER BY "sent_at" DESC)"),
-        {accountId, screening_states::accepted}, [&](const SqlRow& row) {
-            const auto rowid = row.integer(0);
-            if (candidates && !candidates->contains(rowid)) {
-                return true;
-            }
-            if (auto message = messageHolding(sql, rowid, foldedText)) {
-                found.append(std::move(*message));
-            }
-            return found.size() < limit;
-        });
+    sql.forEach(walk, params, [&](const SqlRow& row) {
+        if (auto message = messageHolding(sql, row.integer(0), foldedText)) {
+            found.append(std::move(*message));
+        }
+        return found.size() < limit;
+    });
     return found;
 }
 
