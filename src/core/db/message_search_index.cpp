@@ -82,6 +82,11 @@ void rebuild(SqlConnection& sql)
 {
     sql.exec(QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('delete-all'))"));
     sql.execute(indexRowsFrom(QString()));
+    // Filling the index leaves it in many pieces, and a query reads every
+    // piece: merged into one, a search for a common word takes a few
+    // milliseconds instead of tens. Later writes add small pieces that FTS5
+    // merges as it goes.
+    sql.exec(QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('optimize'))"));
 }
 
 void indexMessage(SqlConnection& sql, const QString& messageId)

@@ -21,7 +21,7 @@ namespace message_search_index {
 void prepareConnection(SqlConnection& sql);
 
 void create(SqlConnection& sql);
-// Indexes every stored message afresh.
+// Indexes every stored message afresh, as one merged index.
 void rebuild(SqlConnection& sql);
 
 // Adds or replaces the row of the message with that id (messages.id) from

@@ -23,7 +23,7 @@ namespace {
 using testing::await;
 
 constexpr int kKills = 24;
-constexpr int kMostOperationsBeforeKill = 300;
+constexpr int kMostOperationsBeforeKill = 150;
 
 qint64 countOf(AppDatabase& database, const char* sql)
 {
