@@ -1,6 +1,9 @@
 // Times the database message store on a realistic mailbox: 100,000 messages
 // over 3 accounts, previews of 2-4 KB, a quarter with stored bodies. Prints
-// one line per figure: its name and the median in milliseconds.
+// one line per figure: its name and the median in milliseconds. Figures that
+// replaced an earlier way are printed beside it, measured in the same run:
+// searches beside the LIKE scan they replaced, single writes in the journal
+// modes beside the rollback journal with full syncs.
 //
 //   ostrel_store_bench [--file <path>] [--sql <statement>]... [--runs <n>]
 //
@@ -12,6 +15,7 @@
 #include "bench_database.h"
 #include "core/async/run_to_completion.h"
 #include "core/db/app_database.h"
+#include "core/db/message_search_index.h"
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/data/store/database_message_store.h"
 
@@ -83,9 +87,12 @@ private:
 };
 
 // Bulk fill for the benchmark only: one transaction of plain inserts (through
-// the store each header would be a transaction of its own).
+// the store each header would be a transaction of its own); the search index
+// is then built as opening an older file builds it.
 void fill(SqlConnection& sql)
 {
+    QElapsedTimer timer;
+    timer.start();
     TextMaker maker;
     const qint64 newest = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).toSecsSinceEpoch();
     const qint64 span = 3LL * 365 * 24 * 3600;
@@ -129,6 +136,9 @@ void fill(SqlConnection& sql)
                            {key, body});
             }
         }
+        QTextStream(stdout) << "fill_100000_messages " << timer.restart() << Qt::endl;
+        message_search_index::rebuild(tx);
+        QTextStream(stdout) << "search_index_build_100000_messages " << timer.elapsed() << Qt::endl;
     });
 }
 
@@ -178,47 +188,91 @@ QCoro::Task<void> measureQueries(DatabaseMessageStore* store, int runs)
     co_await measure(QStringLiteral("messagesIn_ARCHIVE"), runs, archive);
     const Once starred = [store, account](int run) { return timed(store->starredMessages(account(run))); };
     co_await measure(QStringLiteral("starredMessages"), runs, starred);
-    const auto search = [store](const QString& term) -> Once {
-        return [store, term](int) { return timed(store->searchMessages(kAccounts.first(), term)); };
-    };
-    const auto searchRuns = std::max(3, runs / 3);
-    const auto rare = search(kRareTerm);
-    co_await measure(QStringLiteral("searchMessages_rare"), searchRuns, rare);
-    const auto common = search(kCommonTerm);
-    co_await measure(QStringLiteral("searchMessages_common"), searchRuns, common);
-    const auto missing = search(kMissingTerm);
-    co_await measure(QStringLiteral("searchMessages_no_match"), searchRuns, missing);
+    for (const auto& folder : {QStringLiteral("INBOX"), QStringLiteral("TRASH")}) {
+        const Once list = [store, account, folder](int run) { return timed(store->messagesIn(account(run), folder)); };
+        co_await measure(QStringLiteral("messagesIn_") + folder, runs, list);
+    }
 }
 
-QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs)
+// The search as it was before the index: every text of the account's
+// accepted messages compared with LIKE.
+QCoro::Task<QList<SqlRow>> likeScan(AppDatabase* database, QString term)
+{
+    return database->query(
+        QStringLiteral(R"(SELECT "messages"."id" FROM "messages" LEFT JOIN "message_bodies" )"
+                       R"(ON "message_bodies"."message_id" = "messages"."id" )"
+                       R"(WHERE "messages"."account_id" = ?1 AND "messages"."screening_state" = 'accepted' )"
+                       R"(AND ("messages"."from_address" LIKE ?2 OR "messages"."from_display" LIKE ?2 )"
+                       R"(OR "messages"."subject" LIKE ?2 OR "messages"."preview" LIKE ?2 )"
+                       R"(OR "message_bodies"."plain_text" LIKE ?2) ORDER BY "messages"."sent_at" DESC LIMIT 50)"),
+        {kAccounts.first(), QLatin1Char('%') + term + QLatin1Char('%')});
+}
+
+QCoro::Task<void> measureSearches(AppDatabase* database, DatabaseMessageStore* store, int runs)
+{
+    using Once = std::function<QCoro::Task<double>(int)>;
+    const auto searchRuns = std::max(3, runs / 3);
+    const std::vector<std::pair<QString, QString>> terms{
+        {QStringLiteral("rare"), kRareTerm},
+        {QStringLiteral("common"), kCommonTerm},
+        {QStringLiteral("no_match"), kMissingTerm},
+        {QStringLiteral("two_letters"), QStringLiteral("qz")},
+    };
+    for (const auto& [name, term] : terms) {
+        const Once indexed = [store, term](int) { return timed(store->searchMessages(kAccounts.first(), term)); };
+        co_await measure(QStringLiteral("searchMessages_") + name, searchRuns, indexed);
+        const Once scan = [database, term](int) { return timed(likeScan(database, term)); };
+        co_await measure(QStringLiteral("search_like_scan_") + name, searchRuns, scan);
+    }
+}
+
+// Each write is timed on its own (its median is the figure to compare); the
+// mean of the whole batch also carries the occasional checkpoint and index
+// merge.
+QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs, QString mode)
 {
     constexpr int kBatch = 100;
     TextMaker maker;
-    std::vector<double> perBatch;
+    std::vector<double> each;
+    std::vector<double> batchMeans;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        double batch = 0;
         for (int i = 0; i < kBatch; ++i) {
             // Built outside the co_await: GCC 12 mishandles temporaries of
             // class type inside a co_await expression.
             const StoredMessage message{.accountId = kAccounts.at(i % kAccounts.size()),
-                                        .remoteId = QStringLiteral("new-%1-%2").arg(run).arg(i),
+                                        .remoteId = QStringLiteral("new-%1-%2-%3").arg(mode).arg(run).arg(i),
                                         .fromAddress = QStringLiteral("new@example.com"),
                                         .subject = maker.text(20, 60),
                                         .preview = maker.text(2048, 4096),
                                         .sentAt = QDateTime::currentDateTime(),
                                         .screeningState = QStringLiteral("accepted")};
-            co_await store->upsertMessage(message);
+            each.push_back(co_await timed(store->upsertMessage(message)));
+            batch += each.back();
         }
-        perBatch.push_back(double(timer.nsecsElapsed()) / 1e6);
+        batchMeans.push_back(batch / kBatch);
     }
-    report(QStringLiteral("upsertMessage_batch_of_%1").arg(kBatch), perBatch);
-    std::vector<double> perMessage;
-    perMessage.reserve(perBatch.size());
-    for (const auto batch : perBatch) {
-        perMessage.push_back(batch / kBatch);
+    report(QStringLiteral("upsertMessage_each_") + mode, each);
+    report(QStringLiteral("upsertMessage_batch_mean_") + mode, batchMeans);
+}
+
+// Single writes under each journal setting, the one the store uses last.
+QCoro::Task<void> measureJournalModes(AppDatabase* database, DatabaseMessageStore* store)
+{
+    const std::vector<std::pair<QString, QStringList>> modes{
+        {QStringLiteral("rollback_journal_full_sync"),
+         {QStringLiteral("PRAGMA journal_mode = DELETE"), QStringLiteral("PRAGMA synchronous = FULL")}},
+        {QStringLiteral("wal_full_sync"),
+         {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = FULL")}},
+        {QStringLiteral("wal_normal_sync"),
+         {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL")}},
+    };
+    for (const auto& [name, pragmas] : modes) {
+        for (const auto& pragma : pragmas) {
+            co_await database->execute(pragma);
+        }
+        co_await measureUpserts(store, 5, name);
     }
-    report(QStringLiteral("upsertMessage_each"), perMessage);
 }
 
 QCoro::Task<void> measureOpen(QString path, int runs)
@@ -248,16 +302,17 @@ QCoro::Task<int> runBench(Options options)
                 for (const auto& account : kAccounts) {
                     co_await store.registerAccount(account, QStringLiteral("imap_smtp"));
                 }
-                QElapsedTimer timer;
-                timer.start();
                 co_await database->run(fill);
-                QTextStream(stdout) << "fill_100000_messages " << timer.elapsed() << Qt::endl;
             }
             for (const auto& statement : options.statements) {
                 co_await database->execute(statement);
             }
             co_await measureQueries(&store, options.runs);
-            co_await measureUpserts(&store, 5);
+            co_await measureSearches(database.get(), &store, options.runs);
+            co_await measureJournalModes(database.get(), &store);
+            // The written headers go again, with their search rows, so a kept file stays as filled.
+            co_await database->execute(QStringLiteral(R"(DELETE FROM "message_search" WHERE "rowid" IN )"
+                                                      R"((SELECT "rowid" FROM "messages" WHERE "remote_id" LIKE 'new-%'))"));
             co_await database->execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "remote_id" LIKE 'new-%')"));
         }
         co_await measureOpen(path, 5);

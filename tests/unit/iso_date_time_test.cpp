@@ -1,5 +1,7 @@
 #include "core/json/iso_date_time.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -11,6 +13,23 @@ TEST(IsoDateTime, WritesLocalTextWithMillisecondsAlways)
     EXPECT_EQ(toIsoLocalText(QDateTime(QDate(2026, 1, 7), QTime(14, 3))), QStringLiteral("2026-01-07T14:03:00.000"));
     const auto utc = QDateTime(QDate(2026, 1, 7), QTime(14, 3), Qt::UTC);
     EXPECT_EQ(toIsoLocalText(utc), utc.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+}
+
+TEST(LocalTimeIsoText, WritesTheOffsetThatNamesTheMoment)
+{
+    // Berlin's clocks go back at 03:00 CEST on 25 October 2026, so 02:30
+    // happens twice there; elsewhere these are plain moments an hour apart.
+    const auto firstPass = QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC);
+    const auto secondPass = firstPass.addSecs(3600);
+    for (const auto& moment : {firstPass, secondPass, QDateTime(QDate(2026, 1, 7), QTime(14, 3, 0, 45), Qt::UTC)}) {
+        const auto text = toIsoLocalTextWithOffset(moment);
+        EXPECT_TRUE(text.startsWith(toIsoLocalText(moment))) << text.toStdString();
+        EXPECT_EQ(parseIsoLocalText(text), moment.toLocalTime()) << text.toStdString();
+    }
+    if (QTimeZone::systemTimeZoneId() == "Europe/Berlin") {
+        EXPECT_EQ(toIsoLocalTextWithOffset(firstPass), QStringLiteral("2026-10-25T02:30:00.000+02:00"));
+        EXPECT_EQ(toIsoLocalTextWithOffset(secondPass), QStringLiteral("2026-10-25T02:30:00.000+01:00"));
+    }
 }
 
 struct ParseCase {

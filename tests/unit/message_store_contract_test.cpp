@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -168,6 +170,55 @@ TEST_P(MessageStoreContract, SearchFindsAcceptedMailInAnyFolderIgnoringCase)
               QStringList({"body", "archived", "from"}));
     EXPECT_TRUE(await(store().searchMessages(kAccount, QStringLiteral("   "))).isEmpty());
     EXPECT_TRUE(await(store().searchMessages(kOther, QStringLiteral("quartz"))).isEmpty());
+}
+
+TEST_P(MessageStoreContract, SearchIgnoresTheCaseOfEveryLetter)
+{
+    struct Case {
+        const char* stored;
+        const char* query;
+    };
+    // Queries of one and two letters as well as longer ones.
+    const std::vector<Case> cases{
+        {"Ärger im Büro", "ärger"}, {"ärgerlich", "ÄRGER"},      {"Иван Петров", "иван"}, {"Письмо от ивана", "ИВАН"},
+        {"ΟΔΟΣ", "οδος"},           {"Σίσυφος", "ΣΊΣΥΦΟΣ"}, {"Ö", "ö"},              {"Юг", "юГ"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto message = header(QString::number(i), at(1, int(i)));
+        message.subject = QString::fromUtf8(cases[i].stored);
+        storeAll({message});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].query);
+        const auto found = idsOf(await(store().searchMessages(kAccount, QString::fromUtf8(cases[i].query))));
+        EXPECT_TRUE(found.contains(QString::number(i))) << found.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_P(MessageStoreContract, SearchFollowsChangedAndRemovedTexts)
+{
+    const auto search = [&](const char* query) {
+        return idsOf(await(store().searchMessages(kAccount, QString::fromUtf8(query))));
+    };
+    auto message = header(QStringLiteral("1"));
+    message.subject = QStringLiteral("alpha report");
+    storeAll({message});
+    message.subject = QStringLiteral("omega report");
+    storeAll({message});
+    EXPECT_TRUE(search("alpha").isEmpty());
+    EXPECT_EQ(search("omega"), QStringList{QStringLiteral("1")});
+
+    await(store().saveBody(kAccount, QStringLiteral("1"), QStringLiteral("zebra crossing")));
+    EXPECT_EQ(search("zebra"), QStringList{QStringLiteral("1")});
+    await(store().saveBody(kAccount, QStringLiteral("1"), QStringLiteral("giraffe")));
+    EXPECT_TRUE(search("zebra").isEmpty());
+    EXPECT_EQ(search("giraffe"), QStringList{QStringLiteral("1")});
+
+    await(store().removeMessage(kAccount, QStringLiteral("1")));
+    EXPECT_TRUE(search("omega").isEmpty());
+    storeAll({header(QStringLiteral("2"))});
+    await(store().clearAccount(kAccount));
+    EXPECT_TRUE(search("subject").isEmpty());
 }
 
 TEST_P(MessageStoreContract, SearchReturnsAtMostFiftyNewest)

@@ -12,8 +12,9 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
-// Opening and migrating even a large file takes seconds, not minutes.
-constexpr std::chrono::minutes kDeadline{1};
+// Opening a file of an older version builds its search index, which takes
+// minutes for a hundred thousand messages on a slow machine.
+constexpr std::chrono::minutes kDeadline{30};
 
 QCoro::Task<void> printSchema(std::shared_ptr<AppDatabase> database, Console* console)
 {
@@ -24,6 +25,10 @@ QCoro::Task<void> printSchema(std::shared_ptr<AppDatabase> database, Console* co
     console->out << "schema version: " << info.version << '\n';
     console->out << "tables (" << info.tables.size() << "):\n";
     for (const auto& table : info.tables) {
+        console->out << "  " << table << '\n';
+    }
+    console->out << "virtual tables (" << info.virtualTables.size() << "):\n";
+    for (const auto& table : info.virtualTables) {
         console->out << "  " << table << '\n';
     }
     console->out << "indexes (" << info.indexes.size() << "):\n";

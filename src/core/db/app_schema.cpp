@@ -1,7 +1,11 @@
 #include "core/db/app_schema.h"
 
+#include "core/db/message_search_index.h"
 #include "core/db/sql_connection.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <array>
 
 namespace ostrel::app_schema {
@@ -113,16 +117,21 @@ const std::array<Table, 13> kTables{{
 
 #undef OSTREL_NOW
 
+struct Index {
+    const char* name;
+    const char* definition;
+};
+
 // Indexes for the message store's lists: the inbox page and folder lists walk
-// (account, folder) newest first; stars and threads use small partial
-// indexes; attachments are found (and checked on message deletes) by message.
-const std::array<const char*, 5> kIndexes{{
-    R"(CREATE INDEX IF NOT EXISTS "messages_by_mailbox" ON "messages" ("account_id", "mailbox_id", "sent_at"))",
-    R"(CREATE INDEX IF NOT EXISTS "messages_by_screening" ON "messages" ("account_id", "screening_state", "sent_at"))",
-    R"(CREATE INDEX IF NOT EXISTS "messages_starred" ON "messages" ("account_id", "sent_at") WHERE "is_flagged" = 1)",
-    R"(CREATE INDEX IF NOT EXISTS "messages_by_thread" ON "messages" ("account_id", "thread_id", "sent_at"))"
-    R"( WHERE "thread_id" IS NOT NULL)",
-    R"(CREATE INDEX IF NOT EXISTS "attachments_by_message" ON "attachments" ("message_id"))",
+// (account, folder) newest first; searches walk (account, screening state)
+// newest first; stars and threads use small partial indexes; attachments are
+// found (and checked on message deletes) by message.
+const std::array<Index, 5> kIndexes{{
+    {"messages_by_mailbox", R"("messages" ("account_id", "mailbox_id", "sent_at"))"},
+    {"messages_by_screening", R"("messages" ("account_id", "screening_state", "sent_at"))"},
+    {"messages_starred", R"("messages" ("account_id", "sent_at") WHERE "is_flagged" = 1)"},
+    {"messages_by_thread", R"("messages" ("account_id", "thread_id", "sent_at") WHERE "thread_id" IS NOT NULL)"},
+    {"attachments_by_message", R"("attachments" ("message_id"))"},
 }};
 
 void createTables(SqlConnection& connection)
@@ -135,8 +144,48 @@ void createTables(SqlConnection& connection)
 
 void createIndexes(SqlConnection& connection)
 {
-    for (const auto* index : kIndexes) {
-        connection.exec(QString::fromUtf8(index));
+    for (const auto& index : kIndexes) {
+        connection.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2")
+                            .arg(QLatin1String(index.name), QString::fromUtf8(index.definition)));
+    }
+}
+
+int versionOf(SqlConnection& connection)
+{
+    return static_cast<int>(connection.query(QStringLiteral("PRAGMA user_version")).first().integer(0));
+}
+
+bool hasEveryIndex(SqlConnection& connection)
+{
+    QStringList present;
+    for (const auto& row : connection.query(QStringLiteral(R"(SELECT "name" FROM "sqlite_master" WHERE "type" = 'index')"))) {
+        present.append(row.text(0));
+    }
+    return std::all_of(kIndexes.begin(), kIndexes.end(),
+                       [&](const Index& index) { return present.contains(QLatin1String(index.name)); });
+}
+
+void migrate(SqlConnection& sql)
+{
+    // Read again inside the transaction: another program may have migrated
+    // the file since the first look.
+    const auto version = versionOf(sql);
+    if (version >= kVersion && hasEveryIndex(sql)) {
+        return;
+    }
+    if (version == 0) {
+        createTables(sql);
+    } else if (version == 1) {
+        sql.exec(QStringLiteral(R"(ALTER TABLE "messages" ADD COLUMN "rfc_message_id" TEXT)"));
+    }
+    // Also reaches files written before these indexes existed.
+    createIndexes(sql);
+    if (version < 3) {
+        message_search_index::create(sql);
+        message_search_index::rebuild(sql);
+    }
+    if (version < kVersion) {
+        sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
     }
 }
 
@@ -153,23 +202,17 @@ QStringList tableNames()
 
 void prepare(SqlConnection& connection)
 {
-    const auto version = connection.query(QStringLiteral("PRAGMA user_version")).first().integer(0);
+    const auto version = versionOf(connection);
     if (version > kVersion) {
         // Written by a newer program: leave its schema alone.
         return;
     }
-    connection.inTransaction([version](SqlConnection& sql) {
-        if (version == 0) {
-            createTables(sql);
-        } else if (version == 1) {
-            sql.exec(QStringLiteral(R"(ALTER TABLE "messages" ADD COLUMN "rfc_message_id" TEXT)"));
-        }
-        // Also reaches version-2 files written before these indexes existed.
-        createIndexes(sql);
-        if (version != kVersion) {
-            sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
-        }
-    });
+    // A current file is only read: opening it writes nothing, so it opens
+    // while another program holds the write lock.
+    if (version == kVersion && hasEveryIndex(connection)) {
+        return;
+    }
+    connection.inTransaction(migrate);
 }
 
 } // namespace ostrel::app_schema

@@ -1,6 +1,7 @@
 #include "core/db/database_worker.h"
 
 #include "core/db/app_schema.h"
+#include "core/db/message_search_index.h"
 #include "core/errors/database_exception.h"
 
 #include <QDir>
@@ -14,6 +15,11 @@ namespace {
 // default 2 MiB makes every list query and search re-read and re-decrypt the
 // same pages; the cache only grows as pages are actually read.
 constexpr int kPageCacheKiB = 256 * 1024;
+
+// How long a statement waits for another program (an sqlcipher shell, a
+// second copy of this one) to release its lock before failing with
+// "database is locked".
+constexpr int kBusyTimeoutMs = 5000;
 
 QString keyPragma(const QString& key)
 {
@@ -69,14 +75,25 @@ SqlConnection DatabaseWorker::openConnection() const
     // The key must come first: nothing may read the file before it.
     connection.exec(keyPragma(m_key));
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    connection.exec(QStringLiteral("PRAGMA busy_timeout = %1;").arg(kBusyTimeoutMs));
     // SQLCipher writes its own errors ("hmac check failed" for a wrong key)
     // to stderr. The first key of the process installs that default log
     // level, so the level is lowered after the key, before any page is read;
     // the setting is process-wide and stays once set.
     connection.exec(QStringLiteral("PRAGMA cipher_log_level = NONE;"));
     connection.exec(QStringLiteral("PRAGMA cache_size = -%1;").arg(kPageCacheKiB));
+    message_search_index::prepareConnection(connection);
     // The first statement that reads the file: a wrong key fails here.
     app_schema::prepare(connection);
+    // Write-ahead logging: a commit appends to the log and, with
+    // synchronous NORMAL, syncs nothing; the log is synced when it is copied
+    // back into the file. A crash of the program keeps every committed
+    // transaction; a power loss may take back the last ones committed, whole
+    // and in order, and never leaves half of one or a damaged file. Readers
+    // no longer wait for a writer. The mode is kept in the file, so setting
+    // it again writes nothing.
+    connection.exec(QStringLiteral("PRAGMA journal_mode = WAL;"));
+    connection.exec(QStringLiteral("PRAGMA synchronous = NORMAL;"));
     return connection;
 }
 

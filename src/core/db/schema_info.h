@@ -8,8 +8,9 @@ namespace ostrel {
 
 class SqlConnection;
 
-// What a database file holds, for diagnostics: its schema version, its tables
-// and its named indexes, each in creation order.
+// What a database file holds, for diagnostics: its schema version, its tables,
+// its virtual tables (the search index; the tables SQLite keeps for them are
+// left out) and its named indexes, each in creation order.
 struct SchemaInfo {
     struct Index {
         QString name;
@@ -20,6 +21,7 @@ struct SchemaInfo {
 
     qint64 version = 0;
     QStringList tables;
+    QStringList virtualTables;
     QList<Index> indexes;
 
     static SchemaInfo read(SqlConnection& connection);

@@ -98,6 +98,20 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+void callTextFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto input = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
+    const auto function = reinterpret_cast<SqlConnection::TextFunction>(sqlite3_user_data(context));
+    const auto output = function(input).toUtf8();
+    sqlite3_result_text64(context, output.constData(), static_cast<sqlite3_uint64>(output.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+}
+
 } // namespace
 
 SqlConnection SqlConnection::open(const QString& path)
@@ -161,6 +175,18 @@ QList<SqlRow> SqlConnection::query(const QString& sql, const SqlParams& params)
     return rows;
 }
 
+void SqlConnection::forEach(const QString& sql, const SqlParams& params,
+                            const std::function<bool(const SqlRow&)>& visit)
+{
+    Statement statement(m_handle, sql);
+    statement.bind(params);
+    while (statement.step()) {
+        if (!visit(statement.row())) {
+            return;
+        }
+    }
+}
+
 int SqlConnection::execute(const QString& sql, const SqlParams& params)
 {
     Statement statement(m_handle, sql);
@@ -173,6 +199,16 @@ int SqlConnection::execute(const QString& sql, const SqlParams& params)
 void SqlConnection::upsert(const SqlUpsert& upsert)
 {
     execute(upsert.statement(), upsert.params());
+}
+
+void SqlConnection::defineTextFunction(const char* name, TextFunction function)
+{
+    const int code = sqlite3_create_function_v2(m_handle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                reinterpret_cast<void*>(function), callTextFunction, nullptr, nullptr,
+                                                nullptr);
+    if (code != SQLITE_OK) {
+        raise(m_handle, code);
+    }
 }
 
 void SqlConnection::rollbackQuietly() noexcept

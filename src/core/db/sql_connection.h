@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <type_traits>
 
 struct sqlite3;
@@ -32,9 +33,18 @@ public:
     void exec(const QString& sql);
     // Runs one statement with its parameters bound in order (?1, ?2, …).
     QList<SqlRow> query(const QString& sql, const SqlParams& params = {});
+    // Runs one statement and hands each result row to `visit` as it is read,
+    // until there is none left or `visit` returns false.
+    void forEach(const QString& sql, const SqlParams& params, const std::function<bool(const SqlRow&)>& visit);
     // Runs one statement and returns the number of rows it changed.
     int execute(const QString& sql, const SqlParams& params = {});
     void upsert(const SqlUpsert& upsert);
+
+    // Makes `function` callable from this connection's SQL as name(text): a
+    // deterministic function of one text that returns text, NULL for NULL.
+    // Known to this connection only, so no stored schema may use it.
+    using TextFunction = QString (*)(const QString&);
+    void defineTextFunction(const char* name, TextFunction function);
 
     // Runs `work` between BEGIN and COMMIT; any exception rolls everything
     // back and is rethrown unchanged.

@@ -2,11 +2,24 @@
 
 #include <QRegularExpression>
 
+#include <cstdlib>
+
 namespace ostrel {
 
 QString toIsoLocalText(const QDateTime& dateTime)
 {
     return dateTime.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString toIsoLocalTextWithOffset(const QDateTime& dateTime)
+{
+    const auto local = dateTime.toLocalTime();
+    const int offsetMinutes = local.offsetFromUtc() / 60;
+    const auto sign = offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    return toIsoLocalText(local) + sign
+        + QStringLiteral("%1:%2")
+              .arg(std::abs(offsetMinutes) / 60, 2, 10, QLatin1Char('0'))
+              .arg(std::abs(offsetMinutes) % 60, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<QDateTime> parseIsoLocalText(const QString& text)

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,51 @@ TEST(AppDatabase, UpsertUpdatesOnlyTheColumnsSetAndBindsEveryValue)
     EXPECT_GE(rows.at(1).integer(3), before);
     EXPECT_LE(rows.at(1).integer(3), after);
     EXPECT_TRUE(rows.at(1).isNull(4));
+}
+
+// Another program on the file: a second connection, as an sqlcipher shell
+// would hold it, that has taken the write lock.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+        : m_connection(SqlConnection::open(path))
+    {
+        m_connection.exec(QStringLiteral("PRAGMA key = '%1';").arg(testing::kTestKey));
+        m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+
+    void release() { m_connection.exec(QStringLiteral("COMMIT")); }
+
+private:
+    SqlConnection m_connection;
+};
+
+TEST(AppDatabase, ACurrentFileOpensAndReadsWhileAnotherProgramHoldsTheWriteLock)
+{
+    TempDatabase temp;
+    EXPECT_EQ(countOf(*temp.open(), QStringLiteral("accounts")), 0);
+
+    LockHolder other(temp.path());
+    // Opening writes nothing to a file whose schema is current, and readers
+    // do not wait for a writer.
+    auto database = temp.open();
+    EXPECT_EQ(countOf(*database, QStringLiteral("accounts")), 0);
+    other.release();
+}
+
+TEST(AppDatabase, AWriteWaitsForAnotherProgramsLockInsteadOfFailingAtOnce)
+{
+    TempDatabase temp;
+    auto database = temp.open();
+    EXPECT_EQ(countOf(*database, QStringLiteral("app_settings")), 0);
+
+    LockHolder other(temp.path());
+    auto write = database->execute(QStringLiteral(R"(INSERT INTO "app_settings" VALUES ('k', 'v'))"));
+    // The write is waiting on the database thread; the other program lets go
+    // a moment later.
+    QTimer::singleShot(std::chrono::milliseconds(200), [&other] { other.release(); });
+    EXPECT_EQ(await(std::move(write)), 1);
+    EXPECT_EQ(countOf(*database, QStringLiteral("app_settings")), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // foreign keys, stored text that no longer decodes).
 
 #include "core/errors/database_exception.h"
+#include "core/json/iso_date_time.h"
 #include "features/mail/data/store/database_message_store.h"
 #include "support/await.h"
 #include "unit/db/temp_database.h"
@@ -158,9 +159,10 @@ TEST_F(DatabaseMessageStoreTest, SettingsKeepTheirOtherKeys)
     await(m_store.setSnooze(kAccount, QStringLiteral("1"), QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0, 250))));
     await(m_store.clearSnooze(kAccount, QStringLiteral("9")));
 
+    const auto wake = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0, 250));
     EXPECT_EQ(await(m_database->query(QStringLiteral(R"(SELECT "settings_json" FROM "accounts")"))).first().text(0),
-              QStringLiteral(R"({"theme":"dark","_snoozes":{"1":"2026-03-01T09:00:00.250"},)"
-                             R"("signatureHtml":"<b>Ann</b>"})"));
+              QStringLiteral(R"({"theme":"dark","_snoozes":{"1":"%1"},"signatureHtml":"<b>Ann</b>"})")
+                  .arg(toIsoLocalTextWithOffset(wake)));
 }
 
 TEST_F(DatabaseMessageStoreTest, QueuedOperationsAreRowsOfThePendingOperationsTable)
@@ -209,8 +211,7 @@ TEST_F(DatabaseMessageStoreTest, SearchNeutralisesWildcardsAndLooksIntoBodies)
     EXPECT_EQ(search("A_B"), QStringList{QStringLiteral("spaced")});
     EXPECT_EQ(search("50%"), QStringList{QStringLiteral("percent")});
     EXPECT_EQ(search("zircon"), QStringList{QStringLiteral("bodied")});
-    // LIKE folds ASCII letters only.
-    EXPECT_TRUE(search("ärger").isEmpty());
+    EXPECT_EQ(search("ärger"), QStringList{QStringLiteral("umlaut")});
 
     const auto found = await(m_store.searchMessages(kAccount, QStringLiteral("zircon")));
     ASSERT_EQ(found.size(), 1);

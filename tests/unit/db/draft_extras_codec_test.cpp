@@ -1,4 +1,5 @@
 #include "core/errors/database_exception.h"
+#include "core/json/iso_date_time.h"
 #include "features/mail/data/store/draft_extras_codec.h"
 
 #include "support/qt_printers.h"
@@ -42,10 +43,11 @@ TEST(DraftExtrasCodec, WritesEveryKeyInItsFixedOrder)
 {
     EXPECT_EQ(encodeDraftExtras(fullDraft()),
               QStringLiteral(R"({"to":["dana@example.com"],"cc":["eve@example.com","fay@example.com"],)"
-                             R"("bcc":["gus@example.com"],"sendAfter":"2026-03-01T09:30:15.250","status":"outbox",)"
+                             R"("bcc":["gus@example.com"],"sendAfter":"2026-03-01T09:30:15.250%1","status":"outbox",)"
                              R"("kind":"replyAll","threadRemoteId":"thread-7","rfcInReplyTo":"<7@example.com>",)"
                              R"("rfcReferences":["<6@example.com>","<7@example.com>"],"includeSignature":false,)"
-                             R"("attachmentPaths":["/home/ann/plan \"v2\".pdf"],"forwardOf":"remote-3"})"));
+                             R"("attachmentPaths":["/home/ann/plan \"v2\".pdf"],"forwardOf":"remote-3"})")
+                  .arg(toIsoLocalTextWithOffset(*fullDraft().sendAfter).right(6)));
 }
 
 TEST(DraftExtrasCodec, LeavesSendAfterOutAndWritesNullsWhenAbsent)
@@ -60,6 +62,17 @@ TEST(DraftExtrasCodec, RoundTripsAndKeepsTheColumnFields)
 {
     EXPECT_EQ(decodeDraftExtras(columnsOnly(), encodeDraftExtras(fullDraft())), fullDraft());
     EXPECT_EQ(decodeDraftExtras(columnsOnly(), encodeDraftExtras(columnsOnly())), columnsOnly());
+}
+
+TEST(DraftExtrasCodec, SendAfterInTheRepeatedHourKeepsItsMoment)
+{
+    // 02:30 on 25 October 2026 happens twice where clocks go back that night
+    // (Berlin); the draft must wait for the second one.
+    auto draft = columnsOnly();
+    draft.sendAfter = QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC).toLocalTime();
+    const auto decoded = decodeDraftExtras(columnsOnly(), encodeDraftExtras(draft));
+    ASSERT_TRUE(decoded.sendAfter.has_value());
+    EXPECT_EQ(decoded.sendAfter->toSecsSinceEpoch(), draft.sendAfter->toSecsSinceEpoch());
 }
 
 struct ReadCase {

@@ -36,7 +36,7 @@ Run dbInfo(const QString& path, const QString& keyArgument, const QByteArray& in
     return runProgram(QStringLiteral(OSTREL_TOOL_PATH), {QStringLiteral("db-info"), path, keyArgument}, input);
 }
 
-const QString kExpectedInfo = QStringLiteral(R"(schema version: 2
+const QString kExpectedInfo = QStringLiteral(R"(schema version: 3
 tables (13):
   accounts
   mailboxes
@@ -51,6 +51,8 @@ tables (13):
   ai_results
   contacts_cache
   app_settings
+virtual tables (1):
+  message_search
 indexes (5):
   messages_by_mailbox on messages
   messages_by_screening on messages
@@ -72,14 +74,17 @@ TEST(OstrelTool, DbInfoCreatesTheFileWithTheKeyFromStandardInput)
     ASSERT_FALSE(shell.isEmpty()) << "the sqlcipher shell is installed by scripts/install-deps.sh";
     const auto outside = runProgram(
         shell, {temp.path()},
-        QStringLiteral("PRAGMA key = '%1';\nPRAGMA user_version;\n"
+        QStringLiteral("PRAGMA key = '%1';\nPRAGMA user_version;\nPRAGMA journal_mode;\n"
                        "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid;\n")
             .arg(testing::kTestKey)
             .toUtf8());
     EXPECT_EQ(outside.exitCode, 0) << outside.err.toStdString();
-    EXPECT_EQ(outside.out, QStringLiteral("ok\n2\naccounts\nmailboxes\nthreads\nmessages\nmessage_bodies\nattachments\n"
-                                          "drafts\nsync_cursors\npending_operations\nsender_rules\nai_results\n"
-                                          "contacts_cache\napp_settings\n"));
+    // The search index is a virtual table with SQLite's own tables behind it.
+    EXPECT_EQ(outside.out, QStringLiteral("ok\n3\nwal\naccounts\nmailboxes\nthreads\nmessages\nmessage_bodies\n"
+                                          "attachments\ndrafts\nsync_cursors\npending_operations\nsender_rules\n"
+                                          "ai_results\ncontacts_cache\napp_settings\nmessage_search\n"
+                                          "message_search_data\nmessage_search_idx\nmessage_search_docsize\n"
+                                          "message_search_config\n"));
 
     // Opening it again takes the key as an argument as well.
     EXPECT_EQ(dbInfo(temp.path(), testing::kTestKey).out, kExpectedInfo);

@@ -200,13 +200,14 @@ void expectTable(AppDatabase& database, const Table& table, const std::vector<Co
     }
 }
 
-TEST(Schema, NewFileHasTheThirteenTablesInOrderAndTheIndexesAtVersionTwo)
+TEST(Schema, NewFileHasTheThirteenTablesInOrderTheIndexesAndTheSearchIndexAtVersionThree)
 {
     TempDatabase temp;
     auto database = temp.open();
     const auto schema = schemaOf(*database);
 
-    EXPECT_EQ(schema.version, 2);
+    EXPECT_EQ(schema.version, 3);
+    EXPECT_EQ(schema.virtualTables, QStringList{QStringLiteral("message_search")});
     QStringList names;
     for (const auto& table : kTables) {
         names.append(text(table.name));
@@ -233,7 +234,7 @@ TEST(Schema, ReopeningAFileKeepsItsSchemaAndData)
     TempDatabase temp;
     await(temp.open()->execute(QStringLiteral(R"(INSERT INTO "app_settings" VALUES ('k', 'v'))")));
     auto database = temp.open();
-    EXPECT_EQ(schemaOf(*database).version, 2);
+    EXPECT_EQ(schemaOf(*database).version, 3);
     EXPECT_EQ(await(database->query(QStringLiteral(R"(SELECT "value" FROM "app_settings")"))).first().text(0),
               QStringLiteral("v"));
 }
@@ -300,7 +301,8 @@ TEST(Schema, VersionOneFileGainsTheMessageIdColumnAndKeepsItsRows)
 
     auto database = temp.open();
     const auto schema = schemaOf(*database);
-    EXPECT_EQ(schema.version, 2);
+    EXPECT_EQ(schema.version, 3);
+    EXPECT_EQ(schema.virtualTables, QStringList{QStringLiteral("message_search")});
     EXPECT_EQ(schema.indexes, QList<SchemaInfo::Index>(kIndexes.begin(), kIndexes.end()));
     // The added column comes last; every other table is unchanged.
     for (const auto& table : kTables) {
@@ -325,6 +327,37 @@ TEST(Schema, VersionOneFileGainsTheMessageIdColumnAndKeepsItsRows)
     EXPECT_EQ(messages.at(1).screeningState, screening_states::pending);
     EXPECT_EQ(await(store.bodyFor(QStringLiteral("a@example.com"), QStringLiteral("1")))->plainText,
               QStringLiteral("old body"));
+    // The search index was built from the rows already there.
+    EXPECT_EQ(await(store.searchMessages(QStringLiteral("a@example.com"), QStringLiteral("OLD BOD"))).size(), 1);
+}
+
+TEST(Schema, VersionTwoFileGainsTheSearchIndexOnceFromItsRows)
+{
+    TempDatabase temp;
+    writeVersionOneFile(temp.path());
+    {
+        // What the previous release made of it: version 2 without the search index.
+        auto sql = SqlConnection::open(temp.path());
+        sql.exec(QStringLiteral("PRAGMA key = '%1';").arg(testing::kTestKey));
+        sql.exec(QStringLiteral(R"(ALTER TABLE "messages" ADD COLUMN "rfc_message_id" TEXT; PRAGMA user_version = 2;)"));
+    }
+    const auto account = QStringLiteral("a@example.com");
+    {
+        auto database = temp.open();
+        DatabaseMessageStore store(database);
+        EXPECT_EQ(schemaOf(*database).version, 3);
+        EXPECT_EQ(await(store.searchMessages(account, QStringLiteral("old body"))).size(), 1);
+        // A row written behind the store's back is not indexed...
+        await(database->execute(QStringLiteral(
+            R"(INSERT INTO "messages" ("id", "account_id", "mailbox_id", "remote_id", "from_address", "subject", )"
+            R"("screening_state") VALUES ('a@example.com/3', 'a@example.com', 'INBOX', '3', 'e@example.com', )"
+            R"('unindexed', 'accepted'))")));
+    }
+    // ...and opening the file again does not index everything afresh.
+    auto database = temp.open();
+    DatabaseMessageStore store(database);
+    EXPECT_TRUE(await(store.searchMessages(account, QStringLiteral("unindexed"))).isEmpty());
+    EXPECT_EQ(await(store.messagesFor(account, 50)).size(), 3);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/mail/domain/in_memory_message_store.h"
 
+#include "core/text/case_folding.h"
 #include "features/mail/domain/message_order.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ QCoro::Task<QList<StoredMessage>> InMemoryMessageStore::starredMessages(QString 
 
 QCoro::Task<QList<StoredMessage>> InMemoryMessageStore::searchMessages(QString accountId, QString query)
 {
-    const auto needle = query.trimmed().toLower();
+    const auto needle = foldCase(query.trimmed());
     if (needle.isEmpty()) {
         co_return QList<StoredMessage>{};
     }
@@ -140,7 +141,7 @@ QCoro::Task<QList<StoredMessage>> InMemoryMessageStore::searchMessages(QString a
         const auto body = m_bodies.value(message.key()).plainText;
         for (const auto& text : {std::optional(message.fromAddress), message.fromDisplay, message.subject,
                                  message.preview, body}) {
-            if (text.value_or(QString()).toLower().contains(needle)) {
+            if (foldCase(text.value_or(QString())).contains(needle)) {
                 return true;
             }
         }

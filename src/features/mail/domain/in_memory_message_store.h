@@ -17,7 +17,7 @@ namespace ostrel {
 // header keeps its folder and takes its star from the new record; removing or
 // clearing messages leaves their bodies and attachments; settings (signature,
 // snoozes) need no registered account; dates keep their milliseconds; search
-// ignores case beyond ASCII; deleting a draft ignores the account.
+// takes "%" and "_" as they are; deleting a draft ignores the account.
 class InMemoryMessageStore final : public MessageStore {
 public:
     QCoro::Task<QStringList> accountIds() override;

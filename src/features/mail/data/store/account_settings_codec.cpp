@@ -57,7 +57,7 @@ QString withSnooze(const QString& settingsJson, const QString& remoteId, const Q
     if (!snoozes.is_object()) {
         snoozes = Json::object();
     }
-    snoozes[remoteId.toStdString()] = toIsoLocalText(until).toStdString();
+    snoozes[remoteId.toStdString()] = toIsoLocalTextWithOffset(until).toStdString();
     return text(object);
 }
 

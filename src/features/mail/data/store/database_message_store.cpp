@@ -1,9 +1,12 @@
 #include "features/mail/data/store/database_message_store.h"
 
 #include "core/db/app_database.h"
+#include "core/db/message_search_index.h"
+#include "core/text/case_folding.h"
 #include "features/mail/data/store/account_settings_codec.h"
 #include "features/mail/data/store/draft_extras_codec.h"
 #include "features/mail/data/store/message_columns.h"
+#include "features/mail/data/store/message_search_query.h"
 #include "features/mail/data/store/sync_cursor_codec.h"
 
 #include <algorithm>
@@ -64,10 +67,12 @@ void writeSettings(SqlConnection& sql, const QString& accountId, const QString& 
     sql.execute(QStringLiteral(R"(UPDATE "accounts" SET "settings_json" = ?2 WHERE "id" = ?1)"), {accountId, settings});
 }
 
-// LIKE's wildcards are turned into spaces rather than escaped.
+// The query as the search compares it: case-folded, with the two LIKE
+// wildcards turned into spaces (earlier versions searched with LIKE, and a
+// search for "50%" has always looked for "50").
 QString searchText(const QString& query)
 {
-    auto text = query.trimmed().toLower();
+    auto text = foldCase(query.trimmed());
     text.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
     return text.trimmed();
 }
@@ -93,7 +98,9 @@ DatabaseMessageStore::DatabaseMessageStore(std::shared_ptr<AppDatabase> database
 }
 
 // Every operation is one request to the database thread: its statements run
-// there back to back and the rows are decoded there too.
+// there back to back and the rows are decoded there too. An operation of
+// more than one statement runs them in one transaction, so a crash leaves it
+// done or not done, never half done.
 
 // Accounts
 
@@ -129,8 +136,9 @@ QCoro::Task<std::optional<QString>> DatabaseMessageStore::providerTypeOf(QString
 
 QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
 {
-    return m_database->run([accountId](SqlConnection& sql) {
+    return m_database->transaction([accountId](SqlConnection& sql) {
         const SqlParams params{accountId};
+        message_search_index::unindexAccount(sql, accountId);
         sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN )"
                                    R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
                     params);
@@ -145,7 +153,7 @@ QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
 
 QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
 {
-    return m_database->run([message](SqlConnection& sql) {
+    return m_database->transaction([message](SqlConnection& sql) {
         ensureMailbox(sql, message.accountId, folders::inbox);
         if (message.threadId) {
             ensureThread(sql, message.accountId, *message.threadId);
@@ -166,13 +174,15 @@ QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
                        .set(QStringLiteral("is_read"), flag(message.isRead))
                        .set(QStringLiteral("rfc_message_id"), sqlValueOf(message.rfcMessageId))
                        .set(QStringLiteral("screening_state"), message.screeningState));
+        message_search_index::indexMessage(sql, message.key());
     });
 }
 
 QCoro::Task<void> DatabaseMessageStore::removeMessage(QString accountId, QString remoteId)
 {
-    return m_database->run([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
+    return m_database->transaction([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
         const SqlParams params{key};
+        message_search_index::unindexMessage(sql, key);
         sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" = ?1)"), params);
         sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" = ?1)"), params);
         sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "id" = ?1)"), params);
@@ -207,7 +217,7 @@ QCoro::Task<void> DatabaseMessageStore::setMessageFlags(QString accountId, QStri
 
 QCoro::Task<void> DatabaseMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
 {
-    return m_database->run([accountId, remoteId, folder](SqlConnection& sql) {
+    return m_database->transaction([accountId, remoteId, folder](SqlConnection& sql) {
         ensureMailbox(sql, accountId, folder);
         sql.execute(QStringLiteral(R"(UPDATE "messages" SET "mailbox_id" = ?2 WHERE "id" = ?1)"),
                     {messageKey(accountId, remoteId), folder});
@@ -244,28 +254,18 @@ QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::starredMessages(QString 
 
 QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::searchMessages(QString accountId, QString query)
 {
-    const auto text = searchText(query);
-    if (text.isEmpty()) {
-        // Still one request, so the answer keeps its place among the others.
-        return m_database->run([](SqlConnection&) { return QList<StoredMessage>{}; });
-    }
-    // LIKE ignores the case of ASCII letters only. Search results never
-    // carry the Message-ID.
-    return selectMessages(
-        QStringLiteral(R"(LEFT JOIN "message_bodies" ON "message_bodies"."message_id" = "messages"."id" )"
-                       R"(WHERE "messages"."account_id" = ?1 AND "messages"."screening_state" = ?2 )"
-                       R"(AND ("messages"."from_address" LIKE ?3 OR "messages"."from_display" LIKE ?3 )"
-                       R"(OR "messages"."subject" LIKE ?3 OR "messages"."preview" LIKE ?3 )"
-                       R"(OR "message_bodies"."plain_text" LIKE ?3) )"
-                       R"(ORDER BY "messages"."sent_at" DESC LIMIT ?4)"),
-        {accountId, screening_states::accepted, QLatin1Char('%') + text + QLatin1Char('%'), qint64(kSearchLimit)},
-        WithMessageId::no);
+    // Still one request when the text is empty, so the answer keeps its
+    // place among the others.
+    return m_database->run([accountId, text = searchText(query)](SqlConnection& sql) {
+        return text.isEmpty() ? QList<StoredMessage>{}
+                              : message_search_query::find(sql, accountId, text, kSearchLimit);
+    });
 }
 
-QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QString& whereAndOrder, const SqlParams& params,
-                                                                       WithMessageId withMessageId)
+QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QString& whereAndOrder,
+                                                                       const SqlParams& params)
 {
-    return m_database->run([whereAndOrder, params, withMessageId](SqlConnection& sql) {
+    return m_database->run([whereAndOrder, params](SqlConnection& sql) {
         const auto rows = sql.query(
             QStringLiteral(R"(SELECT %1 FROM "messages" %2)").arg(message_columns::selectList(), whereAndOrder),
             params);
@@ -273,9 +273,6 @@ QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QSt
         messages.reserve(rows.size());
         for (const auto& row : rows) {
             messages.append(message_columns::messageFrom(row));
-            if (withMessageId == WithMessageId::no) {
-                messages.last().rfcMessageId.reset();
-            }
         }
         return messages;
     });
@@ -286,11 +283,14 @@ QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QSt
 QCoro::Task<void> DatabaseMessageStore::saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,
                                                  std::optional<QString> html)
 {
-    // fetched_at is left out: it keeps the time of the first save.
-    return m_database->upsert(SqlUpsert(QStringLiteral("message_bodies"))
-                                  .key(QStringLiteral("message_id"), messageKey(accountId, remoteId))
-                                  .set(QStringLiteral("plain_text"), sqlValueOf(plainText))
-                                  .set(QStringLiteral("html"), sqlValueOf(html)));
+    return m_database->transaction([key = messageKey(accountId, remoteId), plainText, html](SqlConnection& sql) {
+        // fetched_at is left out: it keeps the time of the first save.
+        sql.upsert(SqlUpsert(QStringLiteral("message_bodies"))
+                       .key(QStringLiteral("message_id"), key)
+                       .set(QStringLiteral("plain_text"), sqlValueOf(plainText))
+                       .set(QStringLiteral("html"), sqlValueOf(html)));
+        message_search_index::indexMessage(sql, key);
+    });
 }
 
 QCoro::Task<std::optional<StoredBody>> DatabaseMessageStore::bodyFor(QString accountId, QString remoteId)
@@ -415,7 +415,7 @@ QCoro::Task<void> DatabaseMessageStore::deleteSenderRule(QString accountId, Send
 
 QCoro::Task<void> DatabaseMessageStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
 {
-    return m_database->run([accountId, remoteId, until](SqlConnection& sql) {
+    return m_database->transaction([accountId, remoteId, until](SqlConnection& sql) {
         // An unknown account has no row: the update changes nothing.
         const auto settings = settingsOf(sql, accountId).value_or(QStringLiteral("{}"));
         writeSettings(sql, accountId, account_settings::withSnooze(settings, remoteId, until));
@@ -424,7 +424,7 @@ QCoro::Task<void> DatabaseMessageStore::setSnooze(QString accountId, QString rem
 
 QCoro::Task<void> DatabaseMessageStore::clearSnooze(QString accountId, QString remoteId)
 {
-    return m_database->run([accountId, remoteId](SqlConnection& sql) {
+    return m_database->transaction([accountId, remoteId](SqlConnection& sql) {
         const auto settings = settingsOf(sql, accountId);
         if (!settings) {
             return;
@@ -495,7 +495,7 @@ QCoro::Task<std::optional<QString>> DatabaseMessageStore::signatureOf(QString ac
 
 QCoro::Task<void> DatabaseMessageStore::setSignature(QString accountId, std::optional<QString> signature)
 {
-    return m_database->run([accountId, signature](SqlConnection& sql) {
+    return m_database->transaction([accountId, signature](SqlConnection& sql) {
         if (const auto settings = settingsOf(sql, accountId)) {
             writeSettings(sql, accountId, account_settings::withSignature(*settings, signature));
         }

@@ -16,8 +16,7 @@ class AppDatabase;
 // with the new read flag and screening state but keeps its star; removing a
 // message also removes its body and attachments; settings (signature,
 // snoozes) exist only for registered accounts; dates keep whole seconds;
-// search ignores the case of ASCII letters only and treats "%" and "_" as
-// spaces.
+// search treats "%" and "_" as spaces.
 class DatabaseMessageStore final : public MessageStore {
 public:
     explicit DatabaseMessageStore(std::shared_ptr<AppDatabase> database);
@@ -67,9 +66,7 @@ public:
     QCoro::Task<QList<PendingOperation>> pendingOperations() override;
 
 private:
-    enum class WithMessageId { yes, no };
-    QCoro::Task<QList<StoredMessage>> selectMessages(const QString& whereAndOrder, const SqlParams& params,
-                                                     WithMessageId withMessageId = WithMessageId::yes);
+    QCoro::Task<QList<StoredMessage>> selectMessages(const QString& whereAndOrder, const SqlParams& params);
 
     std::shared_ptr<AppDatabase> m_database;
 };

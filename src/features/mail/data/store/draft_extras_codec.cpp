@@ -57,7 +57,7 @@ QString encodeDraftExtras(const LocalDraft& draft)
     object["cc"] = textArray(draft.cc);
     object["bcc"] = textArray(draft.bcc);
     if (draft.sendAfter) {
-        object["sendAfter"] = toIsoLocalText(*draft.sendAfter).toStdString();
+        object["sendAfter"] = toIsoLocalTextWithOffset(*draft.sendAfter).toStdString();
     }
     object["status"] = draft.status.toStdString();
     object["kind"] = draftKindName(draft.kind).toStdString();
