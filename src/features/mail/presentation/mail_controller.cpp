@@ -199,12 +199,19 @@ QCoro::Task<void> MailController::runSync(std::shared_ptr<MessageStore> store)
 
 QCoro::Task<void> MailController::connectImap(ImapConfig config)
 {
-    co_await connectWith([this, config] { return m_deps.connections->connectImap(config); });
+    // A local: g++ 12 mishandles temporaries inside a co_await operand.
+    std::function<QCoro::Task<ConnectedAccount>()> connecting = [this, config] {
+        return m_deps.connections->connectImap(config);
+    };
+    co_await connectWith(std::move(connecting));
 }
 
 QCoro::Task<void> MailController::signIn(QString providerType, SignInRequest* request)
 {
-    co_await connectWith([this, providerType, request] { return m_deps.connections->signIn(providerType, request); });
+    std::function<QCoro::Task<ConnectedAccount>()> connecting = [this, providerType, request] {
+        return m_deps.connections->signIn(providerType, request);
+    };
+    co_await connectWith(std::move(connecting));
 }
 
 QCoro::Task<void> MailController::connectWith(std::function<QCoro::Task<ConnectedAccount>()> connecting)
