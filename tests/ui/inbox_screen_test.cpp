@@ -1,5 +1,6 @@
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/attachment_chips.h"
+#include "core/errors/google_auth_exception.h"
 #include "features/mail/presentation/connect_prompt.h"
 #include "features/mail/presentation/conversation_view.h"
 #include "features/mail/presentation/desktop_inbox.h"
@@ -18,6 +19,8 @@
 #include "support/await.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -45,6 +48,45 @@ protected:
 
     std::unique_ptr<InboxScreen> screen;
 };
+
+// A browser sign-in that lasts until the user cancels it.
+class SignInUntilCancelled : public OfflineMailConnections {
+public:
+    QCoro::Task<ConnectedAccount> signIn(QString, SignInRequest* request) override
+    {
+        opened = true;
+        co_await qCoro(request, &SignInRequest::cancelled);
+        throw GoogleAuthException(QStringLiteral("Sign-in was cancelled."));
+    }
+
+    bool opened = false;
+};
+
+TEST_F(InboxScreenTest, SignInWaitsForTheBrowserAndCancelLeavesNoError)
+{
+    auto signIns = std::make_shared<SignInUntilCancelled>();
+    connections = signIns;
+    context.gmailAvailable = true;
+    context.microsoftAvailable = true;
+    start({}, false);
+    auto* prompt = show(1000)->connectPrompt();
+    ASSERT_NE(prompt, nullptr);
+
+    prompt->microsoftButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(signIns->opened);
+    EXPECT_TRUE(prompt->waitingRow()->isVisibleTo(prompt));
+    for (auto* button : {prompt->gmailButton(), prompt->microsoftButton(), prompt->imapButton()}) {
+        EXPECT_FALSE(button->isEnabled()) << "one sign-in at a time";
+    }
+
+    Q_EMIT prompt->cancelSignIn();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(prompt->waitingRow()->isVisibleTo(prompt));
+    EXPECT_TRUE(prompt->gmailButton()->isEnabled());
+    EXPECT_EQ(context.mail->state().value().error, std::nullopt) << "a cancel is no failure";
+    EXPECT_FALSE(prompt->errorLabel()->isVisibleTo(prompt));
+}
 
 TEST_F(InboxScreenTest, TheFormFollowsTheAccountsAndTheWidth)
 {

@@ -50,7 +50,7 @@ protected:
         }());
         MailController::Dependencies dependencies{
             .store = fixedMessageStore(store),
-            .connections = std::make_shared<OfflineMailConnections>(),
+            .connections = connections,
             .notifications = nullptr,
             .attachmentsBase = QDir::tempPath(),
         };
@@ -81,6 +81,8 @@ protected:
     }
 
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
+    // Replaced before start() by tests that need a server's answers.
+    std::shared_ptr<MailConnections> connections = std::make_shared<OfflineMailConnections>();
     InboxContext context{
         .mail = nullptr,
         .selection = std::make_shared<MessageSelection>(),

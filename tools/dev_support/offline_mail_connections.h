@@ -10,7 +10,7 @@ namespace ostrel {
 // connection fails, so fetches fail, changes wait in the queue and sends go
 // to the outbox. For screenshots, benchmarks and widget tests over a store
 // that already holds the mail.
-class OfflineMailConnections final : public MailConnections {
+class OfflineMailConnections : public MailConnections {
 public:
     std::unique_ptr<MailProvider> providerFor(const QString&, const QString&) override
     {

@@ -158,11 +158,15 @@ QWidget* makeMessageListFixture()
     return panel;
 }
 
-QWidget* makeConnectPromptFixture()
+QWidget* makeConnectPromptFixture(ConnectPromptFixture fixture)
 {
-    auto* prompt = new ConnectPrompt(false, false);
+    const bool signInBuilt = fixture != ConnectPromptFixture::withoutSignIn;
+    auto* prompt = new ConnectPrompt(signInBuilt, signInBuilt);
     prompt->setAutoFillBackground(true);
-    prompt->setState(false, QStringLiteral("Could not connect: LOGIN failed: [AUTHENTICATIONFAILED] Authentication failed."));
+    if (fixture == ConnectPromptFixture::withoutSignIn) {
+        prompt->setState(false, QStringLiteral("Could not connect: LOGIN failed: [AUTHENTICATIONFAILED] Authentication failed."));
+    }
+    prompt->setSigningIn(fixture == ConnectPromptFixture::signingIn);
     return prompt;
 }
 

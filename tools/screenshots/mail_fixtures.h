@@ -26,8 +26,10 @@ QList<StoredMessage> fixtureStrangers(const QDateTime& now);
 // The inbox list panel alone, with one row selected.
 QWidget* makeMessageListFixture();
 
-// The inbox before any mailbox is connected, with a connection error.
-QWidget* makeConnectPromptFixture();
+// The inbox before any mailbox is connected: in a build without sign-in,
+// with a connection error; in a build with it; while the browser signs in.
+enum class ConnectPromptFixture { withoutSignIn, withSignIn, signingIn };
+QWidget* makeConnectPromptFixture(ConnectPromptFixture fixture);
 
 // The IMAP dialog filled in, and the snooze dialog with its date picker open.
 QWidget* makeImapDialogFixture();

@@ -70,7 +70,9 @@ ConnectPrompt::ConnectPrompt(bool gmailAvailable, bool microsoftAvailable, QWidg
     waiting->setContentsMargins(0, 4, 0, 0);
     waiting->addStretch();
     waiting->addWidget(centredProgressRing(14));
-    waiting->addWidget(centred(QStringLiteral("Finish signing in in your browser."), OstrelTheme::font(13), theme.muted));
+    auto* waitingLine = centred(QStringLiteral("Finish signing in in your browser."), OstrelTheme::font(13), theme.muted);
+    waitingLine->setWordWrap(false);
+    waiting->addWidget(waitingLine);
     auto* cancel = button(QStringLiteral("Cancel"), "text");
     waiting->addWidget(cancel);
     waiting->addStretch();

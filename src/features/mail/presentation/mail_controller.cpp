@@ -12,6 +12,7 @@
 #include "features/mail/presentation/server_change_queue.h"
 #include "features/screening/domain/screening_engine.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -208,10 +209,15 @@ QCoro::Task<void> MailController::connectImap(ImapConfig config)
 
 QCoro::Task<void> MailController::signIn(QString providerType, SignInRequest* request)
 {
+    const QPointer<SignInRequest> asked(request);
     std::function<QCoro::Task<ConnectedAccount>()> connecting = [this, providerType, request] {
         return m_deps.connections->signIn(providerType, request);
     };
     co_await connectWith(std::move(connecting));
+    if (asked && asked->isCancelled()) {
+        // The user stopped it: nothing failed, so nothing to say.
+        publish({});
+    }
 }
 
 QCoro::Task<void> MailController::connectWith(std::function<QCoro::Task<ConnectedAccount>()> connecting)
