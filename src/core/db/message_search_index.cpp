@@ -4,6 +4,7 @@
 #include "core/text/case_folding.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace ostrel::message_search_index {
 namespace {
@@ -61,7 +62,6 @@ QString candidateQuery(const QString& foldedText)
     }
     return kept.join(QLatin1String(" AND "));
 }
-
 
 void prepareConnection(SqlConnection& sql)
 {
