@@ -4,14 +4,17 @@
 #include "core/text/case_folding.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace ostrel::message_search_index {
 namespace {
 
 constexpr int kTokenLength = 3;
-// A long query needs only some of its pieces to narrow the search well; each
-// piece costs one walk of the index.
-constexpr int kMostTokensPerQuery = 12;
+// Each piece of the query costs one walk of that piece's list of messages,
+// which for a common piece is long; three pieces spread over the query
+// narrow the search about as well as all of them (the candidates are
+// checked exactly anyway) at a fraction of the cost.
+constexpr int kMostTokensPerQuery = 3;
 
 // Each text the search looks at, folded as the search folds the query.
 const char* const kIndexedTexts = R"(ostrel_fold("messages"."from_address"), ostrel_fold("messages"."from_display"), )"
@@ -61,7 +64,6 @@ QString candidateQuery(const QString& foldedText)
     }
     return kept.join(QLatin1String(" AND "));
 }
-
 
 void prepareConnection(SqlConnection& sql)
 {

@@ -24,7 +24,7 @@ inline QList<MailAttachment> attachmentPair(int generation)
 {
     const auto prefix = QStringLiteral("g%1-").arg(generation);
     return {{prefix + QLatin1Char('a'), prefix + QStringLiteral("a.pdf"), QStringLiteral("application/pdf"), 10},
-            {prefix + QLatin1Char('b'), prefix + QStringLiteral("b.txt"), std::nullopt, 20}};
+        {prefix + QLatin1Char('b'), prefix + QStringLiteral("b.txt"), std::nullopt, 20}};
 }
 
 } // namespace ostrel::store_crash

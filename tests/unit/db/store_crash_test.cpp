@@ -10,10 +10,8 @@
 #include "unit/db/temp_database.h"
 
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <random>
 #include <thread>
 
@@ -66,30 +64,35 @@ void expectNothingHalfDone(const testing::TempDatabase& temp, int run)
     auto database = temp.open(store_crash::kKey);
     EXPECT_EQ(await(database->query(QStringLiteral("PRAGMA integrity_check"))).first().text(0), QStringLiteral("ok"));
     EXPECT_TRUE(await(database->query(QStringLiteral("PRAGMA foreign_key_check"))).isEmpty());
-    await(database->execute(QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('integrity-check'))")));
+    await(database->execute(
+        QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('integrity-check'))")));
 
     // A header and its search row are written and removed together.
     EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM "message_search")"),
-              countOf(*database, R"(SELECT count(*) FROM "messages")"));
+        countOf(*database, R"(SELECT count(*) FROM "messages")"));
     // Bodies follow headers at once: of each run's messages ("r<run>n…")
     // only the one it wrote last may lack one, so a removal or a clearing of
     // an account that stopped after deleting bodies shows.
-    EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM (SELECT substr("remote_id", 1, instr("remote_id", 'n')) )"
-                                 R"(AS "run" FROM "messages" WHERE "id" NOT IN (SELECT "message_id" FROM "message_bodies") )"
-                                 R"(GROUP BY "run" HAVING count(*) > 1))"),
-              0);
+    EXPECT_EQ(countOf(*database,
+                  R"(SELECT count(*) FROM (SELECT substr("remote_id", 1, instr("remote_id", 'n')) )"
+                  R"(AS "run" FROM "messages" WHERE "id" NOT IN (SELECT "message_id" FROM "message_bodies") )"
+                  R"(GROUP BY "run" HAVING count(*) > 1))"),
+        0);
     // Attachments follow bodies, and are replaced as a pair.
-    EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM "attachments" WHERE "message_id" NOT IN )"
-                                 R"((SELECT "message_id" FROM "message_bodies"))"),
-              0);
-    EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM (SELECT "message_id" FROM "attachments" )"
-                                 R"(GROUP BY "message_id" HAVING count(*) != 2 OR count(DISTINCT substr("filename", 1, 3)) != 1))"),
-              0);
+    EXPECT_EQ(countOf(*database,
+                  R"(SELECT count(*) FROM "attachments" WHERE "message_id" NOT IN )"
+                  R"((SELECT "message_id" FROM "message_bodies"))"),
+        0);
+    EXPECT_EQ(countOf(*database,
+                  R"(SELECT count(*) FROM (SELECT "message_id" FROM "attachments" )"
+                  R"(GROUP BY "message_id" HAVING count(*) != 2 OR count(DISTINCT substr("filename", 1, 3)) != 1))"),
+        0);
     // A message's own folder exists only once the message is in it.
-    EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM "mailboxes" JOIN "messages" )"
-                                 R"(ON "mailboxes"."id" = 'F-' || "messages"."remote_id" )"
-                                 R"(WHERE "messages"."mailbox_id" != "mailboxes"."id")"),
-              0);
+    EXPECT_EQ(countOf(*database,
+                  R"(SELECT count(*) FROM "mailboxes" JOIN "messages" )"
+                  R"(ON "mailboxes"."id" = 'F-' || "messages"."remote_id" )"
+                  R"(WHERE "messages"."mailbox_id" != "mailboxes"."id")"),
+        0);
 
     // The search index follows every header and body the last run wrote
     // (earlier runs' messages were checked after their own runs, and later
@@ -102,9 +105,9 @@ void expectNothingHalfDone(const testing::TempDatabase& temp, int run)
         {QStringLiteral("r%1n%").arg(run)}));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text(1).toStdString());
-        EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), row.text(2)))), QStringList{row.text(1)});
+        EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), row.text(2)))), QStringList {row.text(1)});
         if (const auto body = row.optionalText(3)) {
-            EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), *body))), QStringList{row.text(1)});
+            EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), *body))), QStringList {row.text(1)});
         }
     }
     // The settings that hold the snoozes still read.

@@ -24,13 +24,13 @@ using namespace store_crash;
 
 StoredMessage header(const QString& accountId, const QString& remoteId, const QString& subject)
 {
-    return StoredMessage{.accountId = accountId,
-                         .remoteId = remoteId,
-                         .fromAddress = QStringLiteral("carl@example.net"),
-                         .subject = subject,
-                         .preview = QStringLiteral("preview of ") + remoteId,
-                         .sentAt = QDateTime::currentDateTime(),
-                         .screeningState = screening_states::accepted};
+    return StoredMessage {.accountId = accountId,
+        .remoteId = remoteId,
+        .fromAddress = QStringLiteral("carl@example.net"),
+        .subject = subject,
+        .preview = QStringLiteral("preview of ") + remoteId,
+        .sentAt = QDateTime::currentDateTime(),
+        .screeningState = screening_states::accepted};
 }
 
 void done(const char* operation)

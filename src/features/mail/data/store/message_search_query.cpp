@@ -52,7 +52,7 @@ QList<StoredMessage> find(SqlConnection& sql, const QString& accountId, const QS
     // index when the text is long enough; a message's texts are read only
     // when it passes.
     auto walk = QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1 AND "screening_state" = ?2)");
-    SqlParams params{accountId, screening_states::accepted};
+    SqlParams params {accountId, screening_states::accepted};
     if (message_search_index::canNarrow(foldedText)) {
         if (!message_search_index::mayHold(sql, foldedText)) {
             return {};
