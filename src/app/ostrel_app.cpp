@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -54,10 +54,9 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
     m_graph.themeMode().watch(this, [this](ThemeMode mode) { applyThemeMode(mode); });
     m_graph.mail()->state().watch(this, [this](const MailState& state) { m_shell->setModel(shellModelFor(state)); });
     m_graph.storageNotice().watch(this, [this](const QString& notice) { showStorageNotice(notice); });
-    for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::META | Qt::Key_K)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &OstrelApp::openCommandPalette);
-    }
+    // Seen before any widget: a text field would take Ctrl+K as "delete to
+    // the end of the line".
+    qApp->installEventFilter(this);
     rebuild();
 }
 
@@ -99,6 +98,21 @@ void OstrelApp::navigate(const QString& location)
     m_location = route.path;
     m_page = route.makePage();
     m_shell->setPage(m_page, m_location);
+}
+
+bool OstrelApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_K && (modifiers == Qt::ControlModifier || modifiers == Qt::MetaModifier) && widget
+            && widget->window() == this) {
+            openCommandPalette();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OstrelApp::openCommandPalette()

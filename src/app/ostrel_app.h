@@ -27,6 +27,9 @@ public:
     const QString& location() const { return m_location; }
     AdaptiveShell* shell() const { return m_shell; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RouteTable makeRoutes();
     void applyThemeMode(ThemeMode mode);
