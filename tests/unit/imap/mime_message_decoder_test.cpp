@@ -1,4 +1,3 @@
-#include "core/errors/mail_server_exception.h"
 #include "features/mail/data/mime/mime_message_decoder.h"
 
 #include <QFile>
@@ -41,18 +40,52 @@ TEST(MimeMessageDecoder, ReadsHeadersAndThePlainBody)
     EXPECT_TRUE(message.attachments.isEmpty());
 }
 
-TEST(MimeMessageDecoder, NumbersAttachmentsAsImapPartsAndSkipsInlineOnes)
+TEST(MimeMessageDecoder, NumbersAttachmentsAsImapPartsAndListsNamedInlineFiles)
 {
     const auto message = decodeFixture("nested_attachments.eml");
 
     EXPECT_EQ(message.plainText, u"Plain body");
     EXPECT_EQ(message.html, u"<p>HTML body</p>");
+    // The inline logo has a name, so it is a file; the second unnamed text part is neither.
     const QList<MailAttachment> expected{
         {.id = u"2"_qs, .filename = u"report.pdf"_qs, .mimeType = u"application/pdf"_qs, .sizeBytes = 12},
+        {.id = u"3.1"_qs, .filename = u"logo.png"_qs, .mimeType = u"image/png"_qs, .sizeBytes = 0},
         {.id = u"3.2"_qs, .filename = u"attachment"_qs, .mimeType = u"text/plain"_qs, .sizeBytes = 0},
     };
     EXPECT_EQ(message.attachments, expected);
 }
+
+// Leaves as real-world mail writes them: which become the body and which are
+// listed as attachments.
+struct LeafCase {
+    const char* name;
+    const char* headers;
+    bool isBody;
+    bool listed;
+};
+
+const LeafCase kLeafCases[] = {
+    {"InlinePdfWithName", "Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"a.pdf\"", false, true},
+    {"ImageWithoutDisposition", "Content-Type: image/jpeg", false, true},
+    {"NamedTextIsAFile", "Content-Type: text/plain; name=\"notes.txt\"", false, true},
+    {"TextWithoutSubtype", "Content-Type: text", true, false},
+    {"EmptyType", "Content-Type: ", true, false},
+    {"BrokenType", "Content-Type: ;;;", true, false},
+};
+
+class MimeLeaf : public ::testing::TestWithParam<LeafCase> {};
+
+TEST_P(MimeLeaf, IsBodyOrListedAsTheCaseSays)
+{
+    const QByteArray raw = QByteArrayLiteral("From: a@example.test\r\nSubject: s\r\nMIME-Version: 1.0\r\n")
+        + GetParam().headers + QByteArrayLiteral("\r\n\r\nhello\r\n");
+    const auto message = decodeMimeMessage(raw, u"5"_qs);
+    EXPECT_EQ(message.plainText == u"hello\n"_qs, GetParam().isBody);
+    EXPECT_EQ(message.attachments.size(), GetParam().listed ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MimeLeaf, ::testing::ValuesIn(kLeafCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MimeMessageDecoder, CallsTheBodyOfASinglePartMessagePartOne)
 {
@@ -89,14 +122,28 @@ TEST(MimeMessageDecoder, ReadsUnknownAndLegacyCharsetsWithoutLosingText)
     EXPECT_EQ(message.html, QString::fromUtf8("<p>€ 5 “quoted”</p>"));
 }
 
-TEST(MimeMessageDecoder, ReplacesInvalidUtf8InsteadOfFailing)
+TEST(MimeMessageDecoder, MislabelledTextIsGuessedLikeUnlabelledText)
 {
     const auto message = decodeFixture("invalid_utf8.eml");
-
     ASSERT_TRUE(message.plainText);
     EXPECT_TRUE(message.plainText->startsWith(u"ok "));
     EXPECT_TRUE(message.plainText->endsWith(u" end\n"));
+    EXPECT_FALSE(message.plainText->contains(QChar::ReplacementCharacter)) << "no row of replacement characters";
     EXPECT_TRUE(message.to.isEmpty());
+
+    for (const char* charset : {"us-ascii", "utf-8"}) {
+        const QByteArray raw = QByteArrayLiteral("From: a@example.test\r\nContent-Type: text/plain; charset=")
+            + charset + QByteArrayLiteral("\r\nContent-Transfer-Encoding: 8bit\r\n\r\nCaf\xe9 cr\xe8me\r\n");
+        EXPECT_EQ(decodeMimeMessage(raw, u"1"_qs).plainText, QString::fromUtf8("Café crème\n")) << charset;
+    }
+}
+
+TEST(MimeMessageDecoder, ASenderWithAnEmptyAddressKeepsItsName)
+{
+    const auto message = decodeMimeMessage(
+        QByteArrayLiteral("From: MAILER DAEMON <>\r\nSubject: Undelivered\r\n\r\nbounce\r\n"), u"3"_qs);
+    EXPECT_EQ(message.fromDisplay, u"MAILER DAEMON");
+    EXPECT_EQ(message.fromAddress, QString());
 }
 
 TEST(MimeMessageDecoder, KeepsWhatCanBeReadOfATruncatedMultipart)
@@ -120,16 +167,15 @@ TEST(MimeMessageDecoder, ReadsAMultipartWithoutBoundaryAsText)
     EXPECT_TRUE(message.attachments.isEmpty());
 }
 
-TEST(MimeMessageDecoder, RaisesForInputThatIsNoMessage)
+TEST(MimeMessageDecoder, InputThatIsNoMessageKeepsItsTextAsTheBody)
 {
-    for (const auto& raw : {QByteArray(), mimeFixture("no_headers.eml")}) {
-        try {
-            decodeMimeMessage(raw, u"9"_qs);
-            FAIL() << "accepted: " << raw.constData();
-        } catch (const MailServerException& error) {
-            EXPECT_EQ(error.text(), u"Message 9 could not be read as an e-mail message.");
-        }
-    }
+    const auto message = decodeMimeMessage(mimeFixture("no_headers.eml"), u"9"_qs);
+    EXPECT_EQ(message.remoteId, u"9");
+    EXPECT_TRUE(message.plainText && !message.plainText->isEmpty());
+    EXPECT_FALSE(message.subject);
+    EXPECT_TRUE(message.fromAddress.isEmpty());
+
+    EXPECT_FALSE(decodeMimeMessage(QByteArray(), u"9"_qs).plainText) << "nothing to read is no body";
 }
 
 TEST(MimeMessageDecoder, FindsNoContentForPartsThatAreNotLeaves)

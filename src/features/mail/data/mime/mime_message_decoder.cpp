@@ -1,6 +1,5 @@
 #include "features/mail/data/mime/mime_message_decoder.h"
 
-#include "core/errors/mail_server_exception.h"
 #include "features/mail/data/mime/gmime_ref.h"
 #include "features/mail/data/mime/gmime_runtime.h"
 #include "features/mail/data/mime/mime_part_walker.h"
@@ -8,6 +7,9 @@
 #include <gmime/gmime.h>
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace ostrel {
 
@@ -87,6 +89,22 @@ QString rawHeader(GMimeObject* object, const char* name)
     return fromGChars(unfolded.get()).trimmed();
 }
 
+// The name of a sender whose address GMime cannot read, such as
+// "MAILER DAEMON <>".
+std::optional<QString> displayNameWithoutAddress(const QString& from)
+{
+    const auto bracket = from.indexOf(u'<');
+    if (bracket <= 0) {
+        return std::nullopt;
+    }
+    QString name = from.left(bracket).trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
+        name = name.mid(1, name.size() - 2);
+    }
+    GCharPtr decoded(g_mime_utils_header_decode_text(nullptr, name.toUtf8().constData()));
+    return nonEmpty(fromGChars(decoded.get()).trimmed());
+}
+
 std::optional<QDateTime> dateOf(GMimeMessage* message)
 {
     // GMime reports a missing or unreadable Date header as null.
@@ -117,18 +135,38 @@ std::optional<QByteArray> decodedBytes(GMimePart* part)
     return bytesOf(sink.get());
 }
 
-// Text in its declared charset; undeclared, unknown or mislabelled text is
-// read the way GMime guesses 8-bit text (UTF-8 first, then Latin-1).
+// Undeclared, unknown or mislabelled text is read the way GMime guesses
+// 8-bit text (UTF-8 first, then Latin-1).
+QString guessed8Bit(const QByteArray& bytes)
+{
+    GCharPtr guessed(g_mime_utils_decode_8bit(nullptr, bytes.constData(), size_t(bytes.size())));
+    return fromGChars(guessed.get());
+}
+
+bool isValidIn(const QByteArray& bytes, const QByteArray& charset)
+{
+    if (charset == "us-ascii") {
+        return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(bytes);
+    return !utf8.hasError();
+}
+
+// Text in its declared charset, or guessed when it is not valid in it.
 QString inCharset(GMimePart* part)
 {
     const auto bytes = decodedBytes(part);
     if (!bytes || bytes->isEmpty()) {
         return {};
     }
-    const QByteArray charset
+    QByteArray charset
         = QByteArray(g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset")).trimmed().toLower();
-    if (charset == "utf-8" || charset == "utf8" || charset == "us-ascii") {
-        return QString::fromUtf8(*bytes);
+    if (charset == "utf8") {
+        charset = "utf-8";
+    }
+    if (charset == "utf-8" || charset == "us-ascii") {
+        return isValidIn(*bytes, charset) ? QString::fromUtf8(*bytes) : guessed8Bit(*bytes);
     }
     if (!charset.isEmpty()) {
         auto converter = g_mime_iconv_open("UTF-8", charset.constData());
@@ -140,8 +178,7 @@ QString inCharset(GMimePart* part)
             }
         }
     }
-    GCharPtr guessed(g_mime_utils_decode_8bit(nullptr, bytes->constData(), size_t(bytes->size())));
-    return fromGChars(guessed.get());
+    return guessed8Bit(*bytes);
 }
 
 // Canonical CRLF line ends (RFC 2046 section 4.1.1) become plain newlines.
@@ -156,13 +193,21 @@ bool isAttachment(GMimeObject* part)
     return disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
 }
 
+// A missing, empty or broken type ("text" alone included) is plain text
+// (RFC 2045 section 5.2).
 QString mediaTypeOf(GMimeObject* part)
 {
+    // Judged on the header as written: GMime makes up a type for a broken one.
+    const QString written = rawHeader(part, "Content-Type").section(u';', 0, 0).trimmed();
+    static const QRegularExpression typeAndSubtype(QStringLiteral("^[^\\s/]+/[^\\s/]+$"));
+    if (!typeAndSubtype.match(written).hasMatch()) {
+        return QStringLiteral("text/plain");
+    }
     GCharPtr type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
-    return fromGChars(type.get()).toLower();
+    return fromGChars(type.get()).trimmed().toLower();
 }
 
-QString filenameOf(GMimeObject* part)
+QString givenFilenameOf(GMimeObject* part)
 {
     QString name;
     if (GMIME_IS_PART(part)) {
@@ -173,7 +218,12 @@ QString filenameOf(GMimeObject* part)
             name = fromGChars(g_mime_object_get_content_type_parameter(part, "name"));
         }
     }
-    name = name.trimmed();
+    return name.trimmed();
+}
+
+QString filenameOf(GMimeObject* part)
+{
+    const QString name = givenFilenameOf(part);
     return name.isEmpty() ? QStringLiteral("attachment") : name;
 }
 
@@ -186,28 +236,42 @@ qint64 sizeParameterOf(GMimeObject* part)
     return ok && size > 0 ? size : 0;
 }
 
+// The body is the first unnamed plain and HTML text not marked as an
+// attachment. Every other leaf that has a file name or is not text is an
+// attachment, whatever its disposition: files sent "inline" are files too.
 void readParts(GMimeMessage* message, MailMessage& result)
 {
     MimePartWalker::forEachLeaf(g_mime_message_get_mime_part(message), [&](const QString& partId, GMimeObject* part) {
-        if (isAttachment(part)) {
+        const auto type = mediaTypeOf(part);
+        const bool named = !givenFilenameOf(part).isEmpty();
+        if (!isAttachment(part) && !named && GMIME_IS_PART(part)) {
+            if (type == u"text/plain" && !result.plainText) {
+                result.plainText = textOf(GMIME_PART(part));
+                return;
+            }
+            if (type == u"text/html" && !result.html) {
+                result.html = textOf(GMIME_PART(part));
+                return;
+            }
+        }
+        if (isAttachment(part) || named || !type.startsWith(u"text/")) {
             result.attachments.append(MailAttachment{
                 .id = partId,
                 .filename = filenameOf(part),
-                .mimeType = nonEmpty(mediaTypeOf(part)),
+                .mimeType = nonEmpty(type),
                 .sizeBytes = sizeParameterOf(part),
             });
-            return;
-        }
-        if (!GMIME_IS_PART(part)) {
-            return;
-        }
-        const auto type = mediaTypeOf(part);
-        if (type == u"text/plain" && !result.plainText) {
-            result.plainText = textOf(GMIME_PART(part));
-        } else if (type == u"text/html" && !result.html) {
-            result.html = textOf(GMIME_PART(part));
         }
     });
+}
+
+// What can be read of input that is no e-mail message: its text as the body.
+MailMessage unreadableMessage(const QByteArray& raw, const QString& remoteId)
+{
+    MailMessage result;
+    result.remoteId = remoteId;
+    result.plainText = nonEmpty(guessed8Bit(raw).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return result;
 }
 
 } // namespace
@@ -216,7 +280,8 @@ MailMessage decodeMimeMessage(const QByteArray& raw, const QString& remoteId)
 {
     const auto message = parseMessage(raw);
     if (!message) {
-        throw MailServerException(QStringLiteral("Message %1 could not be read as an e-mail message.").arg(remoteId));
+        // Stored with what can be read, so one odd message never stops a sync.
+        return unreadableMessage(raw, remoteId);
     }
     MailMessage result;
     result.remoteId = remoteId;
@@ -226,6 +291,8 @@ MailMessage decodeMimeMessage(const QByteArray& raw, const QString& remoteId)
     if (!senders.isEmpty()) {
         result.fromAddress = normalisedAddress(senders.first());
         result.fromDisplay = nonEmpty(fromGChars(internet_address_get_name(INTERNET_ADDRESS(senders.first()))).trimmed());
+    } else {
+        result.fromDisplay = displayNameWithoutAddress(rawHeader(GMIME_OBJECT(message.get()), "From"));
     }
     if (const char* subject = g_mime_message_get_subject(message.get())) {
         result.subject = QString::fromUtf8(subject);

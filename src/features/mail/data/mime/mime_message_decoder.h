@@ -10,11 +10,12 @@
 namespace ostrel {
 
 // Reads a whole message as fetched with BODY.PEEK[] into a MailMessage:
-// sender, recipients and subject decoded, the first text/plain and text/html
-// parts as text, the Date header, Message-ID and References as written, and
-// one attachment per part whose disposition is "attachment", with its IMAP
-// part number as id. Broken mail yields what can be read; input that is not
-// a message at all raises MailServerException naming `remoteId`.
+// sender, recipients and subject decoded, the first unnamed text/plain and
+// text/html parts as text, the Date header, Message-ID and References as
+// written, and an attachment for every other leaf that is marked as one, has
+// a file name or is not text, with its IMAP part number as id. Broken mail
+// yields what can be read; input that is no message at all yields its text as
+// the body, with no sender and no subject.
 MailMessage decodeMimeMessage(const QByteArray& raw, const QString& remoteId);
 
 // The decoded content of the leaf part with IMAP part number `partId`
