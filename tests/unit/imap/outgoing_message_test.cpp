@@ -157,6 +157,44 @@ TEST(OutgoingMessage, KeepsLineBreaksOutOfHeaders)
     EXPECT_TRUE(lines.contains(u"Subject: One Bcc: eve@example.test"_qs));
 }
 
+TEST(OutgoingMessage, AForwardedFileNameCannotAddHeaders)
+{
+    auto draft = draftTo({u"bob@example.test"_qs});
+    draft.attachments = {{u"inv\"oice\r\nX-Injected: yes.pdf"_qs, QByteArray("%PDF")}};
+
+    const auto data = build(draft).data;
+
+    EXPECT_FALSE(QString::fromUtf8(data).contains(QRegularExpression(QStringLiteral("\r\nX-Injected:"))));
+    const auto decoded = decodeMimeMessage(data, u"1"_qs);
+    ASSERT_EQ(decoded.attachments.size(), 1);
+    EXPECT_EQ(decoded.attachments[0].filename, u"inv\"oiceX-Injected: yes.pdf") << "the quote survives, escaped";
+}
+
+TEST(OutgoingMessage, EveryMessageHasItsOwnBoundary)
+{
+    auto draft = draftTo({u"bob@example.test"_qs});
+    draft.html = u"<p>Hi</p>"_qs;
+    const QRegularExpression boundary(QStringLiteral("boundary=\"([^\"]+)\""));
+    const auto first = boundary.match(QString::fromUtf8(build(draft).data)).captured(1);
+    const auto second = boundary.match(QString::fromUtf8(build(draft).data)).captured(1);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+}
+
+TEST(OutgoingMessage, ALongReferencesHeaderIsFoldedBetweenIds)
+{
+    auto draft = draftTo({u"bob@example.test"_qs});
+    for (int i = 0; i < 60; ++i) {
+        draft.rfcReferences.append(QStringLiteral("<message-%1.thread-in-a-long-discussion@mail.example.test>").arg(i));
+    }
+    const auto data = build(draft).data;
+    const auto head = data.left(data.indexOf("\r\n\r\n"));
+    for (const auto& line : head.split('\n')) {
+        EXPECT_LE(line.size(), 998) << line.left(40).constData();
+    }
+    EXPECT_EQ(decodeMimeMessage(data, u"1"_qs).references, draft.rfcReferences);
+}
+
 struct MediaTypeCase {
     const char* name;
     const char* type;

@@ -54,24 +54,56 @@ QByteArray singleLine(const QString& text)
     return text.simplified().toUtf8();
 }
 
-QByteArray addressHeader(const QByteArray& name, const QStringList& addresses)
+// A header listing `items` (separated by `separator` and a space), folded
+// before an item that would pass the fold width, so that no line comes near
+// the 998 characters strict servers allow.
+QByteArray foldedListHeader(const QByteArray& name, const QList<QByteArray>& items, const QByteArray& separator)
 {
     QByteArray line = name + ":";
     qsizetype lineLength = line.size();
-    for (qsizetype index = 0; index < addresses.size(); ++index) {
-        const auto address = addresses[index].toUtf8();
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const auto& item = items[index];
         if (index > 0) {
-            line += ',';
-            ++lineLength;
+            line += separator;
+            lineLength += separator.size();
         }
-        if (index > 0 && lineLength + 1 + address.size() > kFoldAt) {
+        if (index > 0 && lineLength + 1 + item.size() > kFoldAt) {
             line += "\r\n";
             lineLength = 0;
         }
-        line += ' ' + address;
-        lineLength += 1 + address.size();
+        line += ' ' + item;
+        lineLength += 1 + item.size();
     }
     return line + "\r\n";
+}
+
+QByteArray addressHeader(const QByteArray& name, const QStringList& addresses)
+{
+    QList<QByteArray> items;
+    for (const auto& address : addresses) {
+        items.append(address.toUtf8());
+    }
+    return foldedListHeader(name, items, ",");
+}
+
+// Message ids from other messages, one line of text each at most.
+QByteArray idListHeader(const QByteArray& name, const QStringList& ids)
+{
+    return foldedListHeader(name, singleLine(ids.join(u' ')).split(' '), {});
+}
+
+// A file name from received mail goes into a header parameter: no control
+// characters, which could end the header early.
+QString safeFilename(const QString& name)
+{
+    QString clean;
+    for (const QChar ch : name) {
+        if (ch.unicode() >= 0x20 && ch.unicode() != 0x7f) {
+            clean.append(ch);
+        }
+    }
+    clean = clean.trimmed();
+    return clean.isEmpty() ? QStringLiteral("attachment") : clean;
 }
 
 GObjectRef<GMimeDataWrapper> contentOf(const QByteArray& bytes)
@@ -102,7 +134,7 @@ GMimeObject* attachmentPart(const DraftAttachmentData& attachment)
     g_mime_part_set_content(part, contentOf(attachment.bytes).get());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
-    g_mime_part_set_filename(part, attachment.name.toUtf8().constData());
+    g_mime_part_set_filename(part, safeFilename(attachment.name).toUtf8().constData());
     return GMIME_OBJECT(part);
 }
 
@@ -180,7 +212,7 @@ OutgoingMessage buildOutgoingMessage(const DraftMessage& draft, const QString& f
         headers += headerLine("In-Reply-To", singleLine(*draft.rfcInReplyTo));
     }
     if (!draft.rfcReferences.isEmpty()) {
-        headers += headerLine("References", singleLine(draft.rfcReferences.join(u' ')));
+        headers += idListHeader("References", draft.rfcReferences);
     }
     headers += headerLine("MIME-Version", "1.0");
     return OutgoingMessage{from, recipients, headers + serialisedBody(bodyOf(draft).get())};
