@@ -2,6 +2,8 @@
 
 #include "core/errors/tls_verification_exception.h"
 
+#include <array>
+
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
 
@@ -108,11 +110,15 @@ void TlsPeerVerifier::verify(const std::vector<QByteArray>& derChain, const QStr
     }
     ImportedChain chain(derChain);
     const auto hostName = host.toUtf8();
-    gnutls_typed_vdata_st hostData{GNUTLS_DT_DNS_HOSTNAME,
-                                   reinterpret_cast<unsigned char*>(const_cast<char*>(hostName.constData())), 0};
+    // The name, and the server purpose where the certificate names purposes.
+    std::array<gnutls_typed_vdata_st, 2> checks{{
+        {GNUTLS_DT_DNS_HOSTNAME, reinterpret_cast<unsigned char*>(const_cast<char*>(hostName.constData())), 0},
+        {GNUTLS_DT_KEY_PURPOSE_OID,
+         reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER)), 0},
+    }};
     unsigned int status = 0;
-    const int result
-        = gnutls_x509_trust_list_verify_crt2(m_trust->list, chain.data(), chain.size(), &hostData, 1, 0, &status, nullptr);
+    const int result = gnutls_x509_trust_list_verify_crt2(m_trust->list, chain.data(), chain.size(), checks.data(),
+                                                          static_cast<unsigned int>(checks.size()), 0, &status, nullptr);
     if (result < 0) {
         throw TlsVerificationException(QStringLiteral("The certificate of %1 could not be checked: %2")
                                            .arg(host, QString::fromUtf8(gnutls_strerror(result))));

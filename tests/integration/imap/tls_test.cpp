@@ -67,7 +67,8 @@ TEST_P(TlsRefusalTest, SmtpAuthIsNeverSent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, TlsRefusalTest,
-                         ::testing::Values(Refusal{"untrusted", "not trusted"}, Refusal{"elsewhere", "not trusted"}),
+                         ::testing::Values(Refusal{"untrusted", "not trusted"}, Refusal{"elsewhere", "not trusted"},
+                                           Refusal{"clientonly", "not trusted"}),
                          [](const auto& info) { return std::string(info.param.certificate); });
 
 TEST(TlsHandshakeLimit, AServerThatNeverAnswersIsGivenUp)
