@@ -82,9 +82,11 @@ TEST(AccountSettingsCodec, SnoozeInTheRepeatedHourWakesAtTheMomentMeant)
 
 TEST(AccountSettingsCodec, TextThatIsNotAnObjectIsAnError)
 {
-    for (const auto* json : {"", "[]", "{", "\"text\""}) {
-        EXPECT_THROW(signature(QString::fromUtf8(json)), DatabaseException) << json;
-        EXPECT_THROW(withSnooze(QString::fromUtf8(json), QStringLiteral("a"), kNine), DatabaseException) << json;
+    // The last: a damaged or tampered file nested far deeper than any settings.
+    const QString deep = QStringLiteral("{\"a\":").repeated(80000) + QStringLiteral("1") + QStringLiteral("}").repeated(80000);
+    for (const QString& json : {u""_qs, u"[]"_qs, u"{"_qs, u"\"text\""_qs, deep}) {
+        EXPECT_THROW(signature(json), DatabaseException) << json.left(20).toStdString();
+        EXPECT_THROW(withSnooze(json, QStringLiteral("a"), kNine), DatabaseException) << json.left(20).toStdString();
     }
 }
 

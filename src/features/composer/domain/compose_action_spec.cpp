@@ -1,4 +1,5 @@
 #include "features/composer/domain/compose_action_spec.h"
+#include "core/json/json_text.h"
 
 #include "core/errors/json_format_exception.h"
 
@@ -38,7 +39,7 @@ std::optional<QString> optionalText(const Json& object, const char* key)
 
 ComposeActionSpec ComposeActionSpec::fromJson(QByteArrayView json)
 {
-    const auto object = Json::parse(json.begin(), json.end(), nullptr, false);
+    const auto object = parseJsonText(std::string_view(json.data(), static_cast<std::size_t>(json.size())));
     if (object.is_discarded()) {
         throw JsonFormatException(QStringLiteral("compose action is not valid JSON"));
     }

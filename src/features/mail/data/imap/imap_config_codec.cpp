@@ -1,4 +1,5 @@
 #include "features/mail/data/imap/imap_config_codec.h"
+#include "core/json/json_text.h"
 
 #include "core/errors/google_auth_exception.h"
 
@@ -53,7 +54,7 @@ QString imapConfigToJson(const ImapConfig& config)
 
 ImapConfig imapConfigFromJson(const QString& json)
 {
-    const auto parsed = Json::parse(json.toStdString(), nullptr, false);
+    const auto parsed = parseJsonText(json.toStdString());
     if (parsed.is_discarded() || !parsed.is_object()) {
         unreadable(QStringLiteral("not a JSON object"));
     }

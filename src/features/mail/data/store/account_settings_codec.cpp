@@ -1,4 +1,5 @@
 #include "features/mail/data/store/account_settings_codec.h"
+#include "core/json/json_text.h"
 
 #include "core/errors/database_exception.h"
 #include "core/json/iso_date_time.h"
@@ -15,7 +16,7 @@ constexpr const char* kSnoozes = "_snoozes";
 
 Json parse(const QString& settingsJson)
 {
-    auto object = Json::parse(settingsJson.toStdString(), nullptr, false);
+    auto object = parseJsonText(settingsJson.toStdString());
     if (!object.is_object()) {
         throw DatabaseException(0, QStringLiteral("The stored account settings are not a JSON object."));
     }

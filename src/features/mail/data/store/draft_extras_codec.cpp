@@ -1,4 +1,5 @@
 #include "features/mail/data/store/draft_extras_codec.h"
+#include "core/json/json_text.h"
 
 #include "core/errors/database_exception.h"
 #include "core/json/iso_date_time.h"
@@ -72,7 +73,7 @@ QString encodeDraftExtras(const LocalDraft& draft)
 
 LocalDraft decodeDraftExtras(LocalDraft draft, const QString& json)
 {
-    const auto object = Json::parse(json.toStdString(), nullptr, false);
+    const auto object = parseJsonText(json.toStdString());
     if (!object.is_object()) {
         throw DatabaseException(0, QStringLiteral("The stored fields of draft %1 are not a JSON object.").arg(draft.id));
     }

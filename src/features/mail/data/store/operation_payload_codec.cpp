@@ -1,4 +1,5 @@
 #include "features/mail/data/store/operation_payload_codec.h"
+#include "core/json/json_text.h"
 
 #include "core/errors/database_exception.h"
 
@@ -19,7 +20,7 @@ QString encodeOperationPayload(const QVariantMap& payload)
 
 QVariantMap decodeOperationPayload(const QString& text)
 {
-    const auto json = Json::parse(text.toStdString(), nullptr, false);
+    const auto json = parseJsonText(text.toStdString());
     if (!json.is_object()) {
         throw DatabaseException(0, QStringLiteral("A stored operation payload is not a JSON object."));
     }
