@@ -176,6 +176,33 @@ INSTANTIATE_TEST_SUITE_P(Users, ImapFolderLayoutTest,
                                            FolderLayout{"prefixed", "INBOX/Trash", "INBOX/Junk"}),
                          [](const auto& info) { return std::string(info.param.user); });
 
+struct ArchiveLayout {
+    const char* user;
+    // Where an archived message goes on the server.
+    const char* archivedTo;
+};
+
+class ImapArchiveTest : public ImapSessionTest, public ::testing::WithParamInterface<ArchiveLayout> {};
+
+TEST_P(ImapArchiveTest, ArchivingNeverDeletesAndRestoreFindsTheMessage)
+{
+    const auto user = QString::fromLatin1(GetParam().user);
+    Dovecot::wipe(user);
+    Dovecot::save(user, testing::testMessage(u"kept"_qs, u"<archived@example.test>"_qs));
+
+    onSession(user, [&](ImapSession& session) { await(session.moveToArchive(uidOf(user, u"<archived@example.test>"_qs))); });
+    EXPECT_EQ(Dovecot::find(user, u"<archived@example.test>"_qs).mailbox, QString::fromLatin1(GetParam().archivedTo));
+
+    onSession(user, [&](ImapSession& session) { await(session.restoreFromArchive(u"<archived@example.test>"_qs)); });
+    EXPECT_EQ(Dovecot::find(user, u"<archived@example.test>"_qs).mailbox, u"INBOX");
+    EXPECT_EQ(Dovecot::messages(user).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, ImapArchiveTest,
+                         ::testing::Values(ArchiveLayout{"archiver", "Archive"}, ArchiveLayout{"ann", "Trash"},
+                                           ArchiveLayout{"bare", "INBOX"}),
+                         [](const auto& info) { return std::string(info.param.user); });
+
 TEST_F(ImapSessionTest, WithoutATrashExpungesOnlyTheDeletedMessage)
 {
     Dovecot::wipe(u"notrash"_qs);

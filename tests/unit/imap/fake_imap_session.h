@@ -79,6 +79,12 @@ public:
         co_return;
     }
 
+    QCoro::Task<void> moveToArchive(quint32 uid) override
+    {
+        record(QStringLiteral("moveToArchive %1").arg(uid));
+        co_return;
+    }
+
     QCoro::Task<void> moveToJunk(quint32 uid) override
     {
         record(QStringLiteral("moveToJunk %1").arg(uid));
@@ -88,6 +94,12 @@ public:
     QCoro::Task<void> restoreFromTrash(QString messageId) override
     {
         record(QStringLiteral("restoreFromTrash %1").arg(messageId));
+        co_return;
+    }
+
+    QCoro::Task<void> restoreFromArchive(QString messageId) override
+    {
+        record(QStringLiteral("restoreFromArchive %1").arg(messageId));
         co_return;
     }
 

@@ -92,6 +92,7 @@ TEST_F(ImapSmtpProviderTest, MapsEachOperationToItsSessionWorkAndClosesTheSessio
     await(provider.move(u"44"_qs, u"TRASH"_qs));
     await(provider.markSpam(u"45"_qs));
     await(provider.restoreToInbox(u"46"_qs, u"ARCHIVE"_qs, u"<id@example.test>"_qs));
+    await(provider.restoreToInbox(u"47"_qs, u"TRASH"_qs, u"<other@example.test>"_qs));
     await(provider.send(draft));
 
     QStringList work;
@@ -101,12 +102,13 @@ TEST_F(ImapSmtpProviderTest, MapsEachOperationToItsSessionWorkAndClosesTheSessio
         }
     }
     EXPECT_EQ(work, (QStringList{u"fetchMessage 42"_qs, u"downloadAttachment 42 1.2"_qs, u"setFlagged 42 1"_qs,
-                                 u"setSeen 42 0"_qs, u"moveToTrash 42"_qs, u"moveToTrash 43"_qs,
+                                 u"setSeen 42 0"_qs, u"moveToTrash 42"_qs, u"moveToArchive 43"_qs,
                                  u"moveToTrash 44"_qs, u"moveToJunk 45"_qs,
-                                 u"restoreFromTrash <id@example.test>"_qs,
+                                 u"restoreFromArchive <id@example.test>"_qs,
+                                 u"restoreFromTrash <other@example.test>"_qs,
                                  u"sendMessage ann@example.test to bob@example.test"_qs}));
-    EXPECT_EQ(script->sessionsMade, 10);
-    EXPECT_EQ(script->sessionsClosed, 10);
+    EXPECT_EQ(script->sessionsMade, 11);
+    EXPECT_EQ(script->sessionsClosed, 11);
 }
 
 TEST_F(ImapSmtpProviderTest, DoesNothingWhereThereIsNothingToDo)

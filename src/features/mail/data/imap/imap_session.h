@@ -29,9 +29,14 @@ public:
     virtual QCoro::Task<void> setSeen(quint32 uid, bool seen) = 0;
     virtual QCoro::Task<void> setFlagged(quint32 uid, bool flagged) = 0;
     virtual QCoro::Task<void> moveToTrash(quint32 uid) = 0;
+    // To the mailbox marked \Archive, else to the trash; with neither the
+    // message stays where it is (archiving never deletes).
+    virtual QCoro::Task<void> moveToArchive(quint32 uid) = 0;
     virtual QCoro::Task<void> moveToJunk(quint32 uid) = 0;
     // Moves the trashed messages whose Message-ID contains `messageId` back to INBOX.
     virtual QCoro::Task<void> restoreFromTrash(QString messageId) = 0;
+    // The same for archived messages: looked for in the \Archive mailbox, then the trash.
+    virtual QCoro::Task<void> restoreFromArchive(QString messageId) = 0;
     virtual QCoro::Task<void> sendMessage(DraftMessage draft, QString fromAddress) = 0;
     // Logs out when logged in and drops the connection. Never fails.
     virtual QCoro::Task<void> close() = 0;

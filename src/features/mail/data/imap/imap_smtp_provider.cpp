@@ -115,9 +115,13 @@ QCoro::Task<void> ImapSmtpProvider::markRead(QString remoteId, bool read)
 
 QCoro::Task<void> ImapSmtpProvider::move(QString remoteId, QString folder)
 {
-    // Archived messages go to the trash too: IMAP has no archive everybody agrees on.
-    if (folder == folders::trash || folder == folders::archive) {
+    if (folder == folders::trash) {
         co_await deleteMessage(std::move(remoteId));
+    } else if (folder == folders::archive) {
+        const auto uid = parseUid(remoteId);
+        auto session = co_await openSession();
+        auto work = session->moveToArchive(uid);
+        co_await finishThenClose(std::move(session), std::move(work));
     }
 }
 
@@ -137,14 +141,15 @@ QCoro::Task<void> ImapSmtpProvider::markSpam(QString remoteId)
     co_await finishThenClose(std::move(session), std::move(work));
 }
 
-QCoro::Task<void> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString /*fromFolder*/,
+QCoro::Task<void> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString fromFolder,
                                                    std::optional<QString> rfcMessageId)
 {
     if (!rfcMessageId || rfcMessageId->isEmpty()) {
         co_return;
     }
     auto session = co_await openSession();
-    auto work = session->restoreFromTrash(*rfcMessageId);
+    auto work = fromFolder == folders::archive ? session->restoreFromArchive(*rfcMessageId)
+                                               : session->restoreFromTrash(*rfcMessageId);
     co_await finishThenClose(std::move(session), std::move(work));
 }
 

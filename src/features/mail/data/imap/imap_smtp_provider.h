@@ -27,8 +27,9 @@ public:
     QCoro::Task<void> move(QString remoteId, QString folder) override;
     QCoro::Task<void> deleteMessage(QString remoteId) override;
     QCoro::Task<void> markSpam(QString remoteId) override;
-    // Searches the trash by Message-ID (archived messages are there too);
-    // without a Message-ID nothing happens.
+    // Searches by Message-ID where the message went: the \Archive mailbox
+    // or the trash for archived mail, the trash otherwise; without a
+    // Message-ID nothing happens.
     QCoro::Task<void> restoreToInbox(QString remoteId, QString fromFolder,
                                      std::optional<QString> rfcMessageId) override;
     QCoro::Task<void> send(DraftMessage draft) override;

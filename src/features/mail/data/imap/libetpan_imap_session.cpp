@@ -50,6 +50,17 @@ void moveToTrashOn(ImapClient& client, quint32 uid)
     client.expunge(uid);
 }
 
+void moveToArchiveOn(ImapClient& client, quint32 uid)
+{
+    for (const QByteArray& attribute : {QByteArrayLiteral("archive"), QByteArrayLiteral("trash")}) {
+        if (const auto mailbox = mailboxWith(mailboxesToSearch(client, attribute), attribute)) {
+            client.moveMessages({uid}, *mailbox);
+            return;
+        }
+    }
+    // Neither: the server copy stays in INBOX and the archive is local.
+}
+
 void moveToJunkOn(ImapClient& client, quint32 uid)
 {
     if (const auto junk = mailboxWith(mailboxesToSearch(client, "junk"), "junk")) {
@@ -59,20 +70,25 @@ void moveToJunkOn(ImapClient& client, quint32 uid)
     moveToTrashOn(client, uid);
 }
 
-void restoreFromTrashOn(ImapClient& client, const QString& messageId)
+// Moves the messages with `messageId` from the first mailbox that has one
+// of `attributes` (in that order) and holds any, back to INBOX.
+void restoreOn(ImapClient& client, const QString& messageId, std::initializer_list<QByteArray> attributes)
 {
-    const auto mailboxes = mailboxesToSearch(client, "trash");
-    const auto trash = mailboxWith(mailboxes, "trash");
-    const bool inboxListed = std::any_of(mailboxes.begin(), mailboxes.end(), [](const ListedMailbox& mailbox) {
-        return mailbox.name.compare(kInbox, Qt::CaseInsensitive) == 0;
-    });
-    if (!trash || !inboxListed) {
-        return;
-    }
-    client.select(*trash);
-    const auto uids = client.searchMessageId(messageId);
-    if (!uids.empty()) {
-        client.moveMessages(uids, kInbox);
+    for (const auto& attribute : attributes) {
+        const auto mailboxes = mailboxesToSearch(client, attribute);
+        const auto source = mailboxWith(mailboxes, attribute);
+        const bool inboxListed = std::any_of(mailboxes.begin(), mailboxes.end(), [](const ListedMailbox& mailbox) {
+            return mailbox.name.compare(kInbox, Qt::CaseInsensitive) == 0;
+        });
+        if (!source || !inboxListed) {
+            continue;
+        }
+        client.select(*source);
+        const auto uids = client.searchMessageId(messageId);
+        if (!uids.empty()) {
+            client.moveMessages(uids, kInbox);
+            return;
+        }
     }
 }
 
@@ -173,6 +189,14 @@ QCoro::Task<void> LibetpanImapSession::moveToTrash(quint32 uid)
     });
 }
 
+QCoro::Task<void> LibetpanImapSession::moveToArchive(quint32 uid)
+{
+    return runOnWorker(m_settings.workers, [client = client(), uid] {
+        client->select(kInbox);
+        moveToArchiveOn(*client, uid);
+    });
+}
+
 QCoro::Task<void> LibetpanImapSession::moveToJunk(quint32 uid)
 {
     return runOnWorker(m_settings.workers, [client = client(), uid] {
@@ -183,7 +207,13 @@ QCoro::Task<void> LibetpanImapSession::moveToJunk(quint32 uid)
 
 QCoro::Task<void> LibetpanImapSession::restoreFromTrash(QString messageId)
 {
-    return runOnWorker(m_settings.workers, [client = client(), messageId] { restoreFromTrashOn(*client, messageId); });
+    return runOnWorker(m_settings.workers, [client = client(), messageId] { restoreOn(*client, messageId, {"trash"}); });
+}
+
+QCoro::Task<void> LibetpanImapSession::restoreFromArchive(QString messageId)
+{
+    return runOnWorker(m_settings.workers,
+                       [client = client(), messageId] { restoreOn(*client, messageId, {"archive", "trash"}); });
 }
 
 QCoro::Task<void> LibetpanImapSession::sendMessage(DraftMessage draft, QString fromAddress)

@@ -25,8 +25,10 @@ public:
     QCoro::Task<void> setSeen(quint32 uid, bool seen) override;
     QCoro::Task<void> setFlagged(quint32 uid, bool flagged) override;
     QCoro::Task<void> moveToTrash(quint32 uid) override;
+    QCoro::Task<void> moveToArchive(quint32 uid) override;
     QCoro::Task<void> moveToJunk(quint32 uid) override;
     QCoro::Task<void> restoreFromTrash(QString messageId) override;
+    QCoro::Task<void> restoreFromArchive(QString messageId) override;
     QCoro::Task<void> sendMessage(DraftMessage draft, QString fromAddress) override;
     QCoro::Task<void> close() override;
 
