@@ -17,9 +17,9 @@ namespace ostrel {
 
 using MessageSelection = ObservableValue<std::optional<StoredMessage>>;
 
-// What the inbox, the reading pane and the reader page share: the mail
-// controller, the window-wide selection and search text (both outlive the
-// screens), and the ways out to other screens.
+// What the mail screens (inbox, reader, folder, starred, search and
+// screening pages) share: the mail controller, the window-wide selection and
+// search text (both outlive the screens), and the ways out to other screens.
 struct InboxContext {
     std::shared_ptr<MailController> mail;
     std::shared_ptr<MessageSelection> selection;
