@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,6 +49,20 @@ QWidget* pageTitleBar(const QString& title)
     label->setText(title);
     row->addWidget(label, 1);
     return bar;
+}
+
+void makeRowList(QListView& view)
+{
+    view.setSelectionMode(QAbstractItemView::NoSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setFocusPolicy(Qt::NoFocus);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setMouseTracking(true);
+    view.viewport()->setAttribute(Qt::WA_Hover);
+    view.viewport()->setAutoFillBackground(false);
+    view.setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 }
 
 QLabel* mutedLine(const QString& text)

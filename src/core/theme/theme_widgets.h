@@ -4,6 +4,7 @@
 
 class QFrame;
 class QLabel;
+class QListView;
 class QToolButton;
 class QWidget;
 
@@ -19,6 +20,10 @@ QFrame* dividerLine(Qt::Orientation orientation = Qt::Horizontal);
 // The bar at the top of a page: its title, 17 points, semibold, cut with an
 // ellipsis when too long.
 QWidget* pageTitleBar(const QString& title);
+
+// A list of painted rows on the page's own background: no frame, no
+// selection or focus of its own, smooth vertical scrolling, hover tracked.
+void makeRowList(QListView& view);
 
 // A wrapped, centred line in the secondary colour: what a page says when it
 // has nothing to show.

@@ -2,6 +2,7 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/inbox_texts.h"
 #include "features/mail/presentation/message_list_model.h"
 
@@ -130,16 +131,8 @@ FolderListView::FolderListView(RowAction action, QWidget* parent)
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
+    makeRowList(*this);
     setCursor(Qt::PointingHandCursor);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 }
 
 void FolderListView::showMessages(const QList<StoredMessage>& messages, const QDateTime& now)

@@ -1,5 +1,6 @@
 #include "features/mail/presentation/message_list_view.h"
 
+#include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/message_list_model.h"
 #include "features/mail/presentation/message_row_delegate.h"
 
@@ -15,16 +16,7 @@ MessageListView::MessageListView(bool desktop, QWidget* parent)
     m_delegate->setDesktop(desktop);
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    makeRowList(*this);
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, &MessageListView::openMenuFromLongPress);
