@@ -201,6 +201,14 @@ void SqlConnection::upsert(const SqlUpsert& upsert)
     execute(upsert.statement(), upsert.params());
 }
 
+void SqlConnection::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    const int code = sqlite3_busy_timeout(m_handle, static_cast<int>(timeout.count()));
+    if (code != SQLITE_OK) {
+        raise(m_handle, code);
+    }
+}
+
 void SqlConnection::defineTextFunction(const char* name, TextFunction function)
 {
     const int code = sqlite3_create_function_v2(m_handle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

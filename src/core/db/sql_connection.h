@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -39,6 +40,9 @@ public:
     // Runs one statement and returns the number of rows it changed.
     int execute(const QString& sql, const SqlParams& params = {});
     void upsert(const SqlUpsert& upsert);
+    // How long a statement waits for another connection's lock before it
+    // fails with "database is locked"; zero fails at once.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     // Makes `function` callable from this connection's SQL as name(text): a
     // deterministic function of one text that returns text, NULL for NULL.
