@@ -28,7 +28,7 @@ void BackgroundIndexer::afterRequest()
     }
     ++m_requests;
     m_marksLeft = true;
-    if (m_sinceSlice.hasExpired(m_pace.longestPause.count())) {
+    if (std::chrono::nanoseconds(m_sinceSlice.nsecsElapsed()) >= m_pace.longestPause) {
         indexSlice();
     }
     m_quiet->start();
