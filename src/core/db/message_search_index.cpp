@@ -24,7 +24,7 @@ const char* const kIndexedTexts = R"(ostrel_fold("messages"."from_address"), ost
 
 // Messages indexed per statement: enough to spread each statement's cost
 // over several messages, few enough that a slice ends close to its budget.
-constexpr int kMessagesPerStep = 8;
+constexpr int kMessagesPerStep = 4;
 
 const char* const kUnindexed = "message_search_unindexed";
 

@@ -4,6 +4,7 @@
 #include "core/db/sql_upsert.h"
 #include "core/db/sql_value.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -13,12 +14,14 @@
 #include <type_traits>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ostrel {
 
 // One SQLite (SQLCipher) connection, used from one thread. Every failure is
 // raised as DatabaseException carrying SQLite's own message; a failed
-// statement leaves the database as it was before it.
+// statement leaves the database as it was before it. Statements are kept
+// prepared for reuse, by their text.
 class SqlConnection {
 public:
     // Opens (creating when missing) the file; SQLite reads nothing yet.
@@ -58,8 +61,11 @@ public:
 private:
     explicit SqlConnection(sqlite3* handle);
     void rollbackQuietly() noexcept;
+    void close() noexcept;
 
     sqlite3* m_handle = nullptr;
+    // Prepared statements kept for reuse, by SQL text.
+    QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 template <typename Fn>
