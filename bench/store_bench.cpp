@@ -1,9 +1,11 @@
 // Times the database message store on a realistic mailbox: 100,000 messages
 // over 3 accounts, previews of 2-4 KB, a quarter with stored bodies. Prints
-// one line per figure: its name and the median in milliseconds. Figures that
-// replaced an earlier way are printed beside it, measured in the same run:
-// searches beside the LIKE scan they replaced, single writes in the journal
-// modes beside the rollback journal with full syncs.
+// one line per figure: its name and the median in milliseconds (unless the
+// name says otherwise). Figures that replaced an earlier way are printed
+// beside it, measured in the same run: searches beside the LIKE scan they
+// replaced, single writes beside writes that index at once and beside the
+// rollback journal with full syncs, the open of a file from before the
+// search index beside the index build that used to block it.
 //
 //   ostrel_store_bench [--file <path>] [--sql <statement>]... [--runs <n>]
 //
@@ -16,15 +18,19 @@
 #include "core/async/run_to_completion.h"
 #include "core/db/app_database.h"
 #include "core/db/message_search_index.h"
+#include "core/errors/database_exception.h"
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/data/store/database_message_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 #include <functional>
@@ -87,8 +93,8 @@ private:
 };
 
 // Bulk fill for the benchmark only: one transaction of plain inserts (through
-// the store each header would be a transaction of its own); the search index
-// is then built as opening an older file builds it.
+// the store each header would be a transaction of its own), every message
+// marked unindexed as opening an older file marks them.
 void fill(SqlConnection& sql)
 {
     QElapsedTimer timer;
@@ -136,10 +142,9 @@ void fill(SqlConnection& sql)
                            {key, body});
             }
         }
-        QTextStream(stdout) << "fill_100000_messages " << timer.restart() << Qt::endl;
-        message_search_index::rebuild(tx);
-        QTextStream(stdout) << "search_index_build_100000_messages " << timer.elapsed() << Qt::endl;
+        message_search_index::markEverythingUnindexed(tx);
     });
+    QTextStream(stdout) << "fill_100000_messages " << timer.elapsed() << Qt::endl;
 }
 
 double median(std::vector<double> values)
@@ -227,9 +232,11 @@ QCoro::Task<void> measureSearches(AppDatabase* database, DatabaseMessageStore* s
 }
 
 // Each write is timed on its own (its median is the figure to compare); the
-// mean of the whole batch also carries the occasional checkpoint and index
-// merge.
-QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs, QString mode)
+// mean of the whole batch also carries the occasional checkpoint and, with
+// `indexAtOnce`, index merge. `indexAtOnce` times each write together with
+// indexing it, as the store did before it indexed in the background.
+QCoro::Task<void> measureUpserts(AppDatabase* database, DatabaseMessageStore* store, int runs, QString mode,
+                                 bool indexAtOnce)
 {
     constexpr int kBatch = 100;
     TextMaker maker;
@@ -247,7 +254,13 @@ QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs, QString 
                                         .preview = maker.text(2048, 4096),
                                         .sentAt = QDateTime::currentDateTime(),
                                         .screeningState = QStringLiteral("accepted")};
-            each.push_back(co_await timed(store->upsertMessage(message)));
+            QElapsedTimer timer;
+            timer.start();
+            co_await store->upsertMessage(message);
+            if (indexAtOnce) {
+                co_await database->finishSearchIndex();
+            }
+            each.push_back(double(timer.nsecsElapsed()) / 1e6);
             batch += each.back();
         }
         batchMeans.push_back(batch / kBatch);
@@ -256,8 +269,9 @@ QCoro::Task<void> measureUpserts(DatabaseMessageStore* store, int runs, QString 
     report(QStringLiteral("upsertMessage_batch_mean_") + mode, batchMeans);
 }
 
-// Single writes under each journal setting, the one the store uses last.
-QCoro::Task<void> measureJournalModes(AppDatabase* database, DatabaseMessageStore* store)
+// Single writes under each journal setting, the one the store uses last,
+// then the same writes indexed at once.
+QCoro::Task<void> measureWrites(AppDatabase* database, DatabaseMessageStore* store)
 {
     const std::vector<std::pair<QString, QStringList>> modes{
         {QStringLiteral("rollback_journal_full_sync"),
@@ -271,8 +285,15 @@ QCoro::Task<void> measureJournalModes(AppDatabase* database, DatabaseMessageStor
         for (const auto& pragma : pragmas) {
             co_await database->execute(pragma);
         }
-        co_await measureUpserts(store, 5, name);
+        co_await measureUpserts(database, store, 5, name, false);
     }
+    co_await measureUpserts(database, store, 5, QStringLiteral("wal_normal_sync_indexed_at_once_old_way"), true);
+}
+
+QCoro::Task<qint64> unindexedCount(AppDatabase* database)
+{
+    const auto rows = co_await database->query(QStringLiteral(R"(SELECT count(*) FROM "message_search_unindexed")"));
+    co_return rows.first().integer(0);
 }
 
 QCoro::Task<void> measureOpen(QString path, int runs)
@@ -289,6 +310,89 @@ QCoro::Task<void> measureOpen(QString path, int runs)
     report(QStringLiteral("open_and_first_messagesFor_50"), millis);
 }
 
+// A copy of the file as the release before the search index left it
+// (schema version 2), for the upgrade figures.
+QCoro::Task<void> writeVersionTwoCopy(QString from, QString to)
+{
+    if (!QFile::copy(from, to)) {
+        throw DatabaseException(0, QStringLiteral("Could not copy %1 to %2.").arg(from, to));
+    }
+    auto database = AppDatabase::open(kKey, to, SearchIndexingPace::paused());
+    co_await database->run([](SqlConnection& sql) {
+        sql.exec(QStringLiteral(R"(DROP TABLE "message_search"; DROP TABLE "message_search_unindexed"; )"
+                                R"(PRAGMA user_version = 2;)"));
+    });
+}
+
+// The first open of a file from before the search index: it marks every
+// message and answers at once; searches look at the unindexed messages
+// themselves until the background has indexed them all. The old way built
+// the whole index inside the open; its time is projected from the rate the
+// background indexes at (it is the same work), since measuring it takes
+// about ten minutes.
+QCoro::Task<void> measureUpgrade(QString path, QString copy, int runs)
+{
+    co_await writeVersionTwoCopy(path, copy);
+    auto database = AppDatabase::open(kKey, copy, SearchIndexingPace::paused());
+    DatabaseMessageStore store(database);
+    QElapsedTimer timer;
+    timer.start();
+    co_await store.messagesFor(kAccounts.first(), 50);
+    report(QStringLiteral("upgrade_open_and_first_messagesFor_50"), {double(timer.nsecsElapsed()) / 1e6});
+    const auto backlog = co_await unindexedCount(database.get());
+    QTextStream(stdout) << "upgrade_unindexed_messages_count " << backlog << Qt::endl;
+
+    using Once = std::function<QCoro::Task<double>(int)>;
+    const auto searchRuns = std::max(3, runs / 5);
+    for (const auto& [name, term] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("rare"), kRareTerm}, {QStringLiteral("common"), kCommonTerm},
+             {QStringLiteral("no_match"), kMissingTerm}}) {
+        const Once search = [store = &store, term](int) { return timed(store->searchMessages(kAccounts.first(), term)); };
+        co_await measure(QStringLiteral("upgrade_backlog_searchMessages_") + name, searchRuns, search);
+    }
+
+    // Slices as the background runs them, back to back.
+    constexpr int kSlices = 50;
+    const SearchIndexingPace pace;
+    std::vector<double> slices;
+    timer.restart();
+    for (int slice = 0; slice < kSlices; ++slice) {
+        slices.push_back(co_await timed(database->run([pace](SqlConnection& sql) {
+            return message_search_index::indexSome(sql, pace.sliceBudget);
+        })));
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const auto indexed = backlog - co_await unindexedCount(database.get());
+    report(QStringLiteral("upgrade_background_slice"), slices);
+    QTextStream(stdout) << "upgrade_background_slice_longest " << *std::max_element(slices.begin(), slices.end())
+                        << Qt::endl;
+    QTextStream(stdout) << "upgrade_background_messages_per_second " << qRound(double(indexed) / seconds) << Qt::endl;
+    QTextStream(stdout) << "upgrade_open_old_way_projected_seconds " << qRound(double(backlog) * seconds / double(indexed))
+                        << Qt::endl;
+}
+
+// Requests that come while the background indexes a backlog: each waits for
+// the rest of at most one slice.
+QCoro::Task<void> measureRequestsDuringBackgroundIndexing(QString copy, int runs)
+{
+    auto database = AppDatabase::open(kKey, copy);
+    DatabaseMessageStore store(database);
+    co_await store.messagesFor(kAccounts.first(), 50);
+    const auto before = co_await unindexedCount(database.get());
+    std::vector<double> millis;
+    std::mt19937 random(7);
+    for (int run = 0; run < runs * 4; ++run) {
+        // Pauses longer and shorter than the quiet period.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 120)(random)));
+        millis.push_back(co_await timed(store.messagesFor(kAccounts.at(run % kAccounts.size()), 50)));
+    }
+    report(QStringLiteral("backlog_messagesFor_50_while_background_indexes"), millis);
+    QTextStream(stdout) << "backlog_messagesFor_50_while_background_indexes_longest "
+                        << *std::max_element(millis.begin(), millis.end()) << Qt::endl;
+    QTextStream(stdout) << "backlog_indexed_meanwhile_count " << before - co_await unindexedCount(database.get())
+                        << Qt::endl;
+}
+
 QCoro::Task<int> runBench(Options options)
 {
     try {
@@ -296,26 +400,37 @@ QCoro::Task<int> runBench(Options options)
         const auto path = options.file.isEmpty() ? QDir(temp.path()).filePath(QStringLiteral("mail.db")) : options.file;
         const bool existing = QFileInfo::exists(path);
         {
-            auto database = AppDatabase::open(kKey, path);
+            // Indexed only where the benchmark says so, so that each figure
+            // knows what is indexed.
+            auto database = AppDatabase::open(kKey, path, SearchIndexingPace::paused());
             DatabaseMessageStore store(database);
             if (!existing) {
                 for (const auto& account : kAccounts) {
                     co_await store.registerAccount(account, QStringLiteral("imap_smtp"));
                 }
                 co_await database->run(fill);
+                QElapsedTimer timer;
+                timer.start();
+                co_await database->finishSearchIndex();
+                QTextStream(stdout) << "search_index_build_100000_messages " << timer.elapsed() << Qt::endl;
             }
+            co_await database->finishSearchIndex();
             for (const auto& statement : options.statements) {
                 co_await database->execute(statement);
             }
             co_await measureQueries(&store, options.runs);
             co_await measureSearches(database.get(), &store, options.runs);
-            co_await measureJournalModes(database.get(), &store);
+            co_await measureWrites(database.get(), &store);
             // The written headers go again, with their search rows, so a kept file stays as filled.
-            co_await database->execute(QStringLiteral(R"(DELETE FROM "message_search" WHERE "rowid" IN )"
-                                                      R"((SELECT "rowid" FROM "messages" WHERE "remote_id" LIKE 'new-%'))"));
+            co_await database->execute(QStringLiteral(R"(INSERT OR IGNORE INTO "message_search_unindexed" )"
+                                                      R"(SELECT "rowid" FROM "messages" WHERE "remote_id" LIKE 'new-%')"));
             co_await database->execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "remote_id" LIKE 'new-%')"));
+            co_await database->finishSearchIndex();
         }
         co_await measureOpen(path, 5);
+        const auto copy = QDir(temp.path()).filePath(QStringLiteral("upgraded.db"));
+        co_await measureUpgrade(path, copy, options.runs);
+        co_await measureRequestsDuringBackgroundIndexing(copy, options.runs);
         co_return 0;
     } catch (const OstrelException& error) {
         QTextStream(stderr) << error.text() << Qt::endl;

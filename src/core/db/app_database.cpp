@@ -1,5 +1,7 @@
 #include "core/db/app_database.h"
 
+#include "core/db/message_search_index.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -11,14 +13,14 @@ QString AppDatabase::defaultPath()
         .filePath(QStringLiteral("mail.db"));
 }
 
-std::shared_ptr<AppDatabase> AppDatabase::open(QString key, QString path)
+std::shared_ptr<AppDatabase> AppDatabase::open(QString key, QString path, SearchIndexingPace searchIndexing)
 {
-    return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(path), std::move(key)));
+    return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(path), std::move(key), searchIndexing));
 }
 
-AppDatabase::AppDatabase(QString path, QString key)
+AppDatabase::AppDatabase(QString path, QString key, SearchIndexingPace searchIndexing)
     : m_path(path)
-    , m_worker(new DatabaseWorker(std::move(path), std::move(key)))
+    , m_worker(new DatabaseWorker(std::move(path), std::move(key), searchIndexing))
 {
     m_thread.setObjectName(QStringLiteral("ostrel-database"));
     m_worker->moveToThread(&m_thread);
@@ -38,8 +40,7 @@ AppDatabase::~AppDatabase()
 
 void AppDatabase::post(DatabaseWorker::Job job)
 {
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, job = std::move(job)] { worker->run(job); }, Qt::QueuedConnection);
+    m_worker->enqueue(std::move(job));
 }
 
 QCoro::Task<QList<SqlRow>> AppDatabase::query(QString sql, SqlParams params)
@@ -59,6 +60,15 @@ QCoro::Task<int> AppDatabase::execute(QString sql, SqlParams params)
 QCoro::Task<void> AppDatabase::upsert(SqlUpsert upsert)
 {
     return run([upsert = std::move(upsert)](SqlConnection& connection) { connection.upsert(upsert); });
+}
+
+QCoro::Task<void> AppDatabase::finishSearchIndex()
+{
+    return run([](SqlConnection& connection) {
+        // Long transactions: whatever comes next waits for the whole request anyway.
+        while (message_search_index::indexSome(connection, std::chrono::seconds(1))) {
+        }
+    });
 }
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "core/async/outcome.h"
 #include "core/db/database_worker.h"
+#include "core/db/search_indexing_pace.h"
 #include "core/db/sql_connection.h"
 
 #include <QCoro/QCoroFuture>
@@ -26,7 +27,8 @@ public:
     static QString defaultPath();
 
     // Creates the handle at once; the file is opened by the first request.
-    static std::shared_ptr<AppDatabase> open(QString key, QString path = defaultPath());
+    static std::shared_ptr<AppDatabase> open(QString key, QString path = defaultPath(),
+                                             SearchIndexingPace searchIndexing = {});
 
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
@@ -49,8 +51,12 @@ public:
     QCoro::Task<int> execute(QString sql, SqlParams params = {});
     QCoro::Task<void> upsert(SqlUpsert upsert);
 
+    // Indexes every message not yet indexed for search, as one request (of
+    // many transactions); searches find the same either way.
+    QCoro::Task<void> finishSearchIndex();
+
 private:
-    AppDatabase(QString path, QString key);
+    AppDatabase(QString path, QString key, SearchIndexingPace searchIndexing);
     void post(DatabaseWorker::Job job);
 
     QString m_path;

@@ -181,8 +181,13 @@ void migrate(SqlConnection& sql)
     // Also reaches files written before these indexes existed.
     createIndexes(sql);
     if (version < 3) {
+        // The messages already stored are indexed in the background, like
+        // any message written later: opening the file only marks them.
         message_search_index::create(sql);
-        message_search_index::rebuild(sql);
+        message_search_index::markEverythingUnindexed(sql);
+    } else if (version == 3) {
+        // Version 3 indexed every write at once: its index is complete.
+        message_search_index::createUnindexedMarks(sql);
     }
     if (version < kVersion) {
         sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));

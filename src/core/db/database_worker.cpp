@@ -1,6 +1,7 @@
 #include "core/db/database_worker.h"
 
 #include "core/db/app_schema.h"
+#include "core/db/background_indexer.h"
 #include "core/db/message_search_index.h"
 #include "core/errors/database_exception.h"
 
@@ -19,7 +20,7 @@ constexpr int kPageCacheKiB = 256 * 1024;
 // How long a statement waits for another program (an sqlcipher shell, a
 // second copy of this one) to release its lock before failing with
 // "database is locked".
-constexpr int kBusyTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kBusyTimeout {5000};
 
 QString keyPragma(const QString& key)
 {
@@ -30,10 +31,21 @@ QString keyPragma(const QString& key)
 
 } // namespace
 
-DatabaseWorker::DatabaseWorker(QString path, QString key)
+DatabaseWorker::DatabaseWorker(QString path, QString key, SearchIndexingPace pace)
     : m_path(std::move(path))
     , m_key(std::move(key))
+    // A child, so it moves to the database thread with the worker.
+    , m_indexer(new BackgroundIndexer(
+          pace, kBusyTimeout, [this] { return m_connection ? &*m_connection : nullptr; },
+          [this] { return m_waiting.load() > 0; }, this))
 {
+}
+
+void DatabaseWorker::enqueue(Job job)
+{
+    ++m_waiting;
+    QMetaObject::invokeMethod(
+        this, [this, job = std::move(job)] { run(job); }, Qt::QueuedConnection);
 }
 
 void DatabaseWorker::assertOnOwnThread() const
@@ -47,7 +59,9 @@ void DatabaseWorker::assertOnOwnThread() const
 void DatabaseWorker::run(const Job& job)
 {
     assertOnOwnThread();
+    --m_waiting;
     job(*this);
+    m_indexer->afterRequest();
 }
 
 SqlConnection& DatabaseWorker::connection()
@@ -75,7 +89,7 @@ SqlConnection DatabaseWorker::openConnection() const
     // The key must come first: nothing may read the file before it.
     connection.exec(keyPragma(m_key));
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
-    connection.exec(QStringLiteral("PRAGMA busy_timeout = %1;").arg(kBusyTimeoutMs));
+    connection.setBusyTimeout(kBusyTimeout);
     // SQLCipher writes its own errors ("hmac check failed" for a wrong key)
     // to stderr. The first key of the process installs that default log
     // level, so the level is lowered after the key, before any page is read;

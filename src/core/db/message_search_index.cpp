@@ -3,6 +3,7 @@
 #include "core/db/sql_connection.h"
 #include "core/text/case_folding.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
 
@@ -21,22 +22,45 @@ const char* const kIndexedTexts = R"(ostrel_fold("messages"."from_address"), ost
                                   R"(ostrel_fold("messages"."subject"), ostrel_fold("messages"."preview"), )"
                                   R"(ostrel_fold("message_bodies"."plain_text"))";
 
-QString indexRowsFrom(const QString& where)
+// Messages indexed per statement: enough to spread each statement's cost
+// over several messages, few enough that a slice ends close to its budget.
+constexpr int kMessagesPerStep = 4;
+
+const char* const kUnindexed = "message_search_unindexed";
+
+// Indexes and unmarks the first marked messages (at most kMessagesPerStep);
+// returns how many marks it took.
+int indexStep(SqlConnection& sql)
 {
-    return QStringLiteral(R"(INSERT OR REPLACE INTO "message_search" )"
-                          R"(("rowid", "from_address", "from_display", "subject", "preview", "plain_text") )"
-                          R"(SELECT "messages"."rowid", %1 FROM "messages" LEFT JOIN "message_bodies" )"
-                          R"(ON "message_bodies"."message_id" = "messages"."id" %2)")
-        .arg(QLatin1String(kIndexedTexts), where);
+    const auto marks = sql.query(QStringLiteral(R"(SELECT "message_rowid" FROM "%1" ORDER BY "message_rowid" LIMIT ?1)")
+                                     .arg(QLatin1String(kUnindexed)),
+        {qint64(kMessagesPerStep)});
+    if (marks.isEmpty()) {
+        return 0;
+    }
+    const SqlParams last {marks.last().integer(0)};
+    // One delete per row: the index looks rows up by rowid only when it is
+    // given one. A message that is gone keeps no row; one that is there
+    // gets a fresh row below.
+    for (const auto& mark : marks) {
+        sql.execute(QStringLiteral(R"(DELETE FROM "message_search" WHERE "rowid" = ?1)"), {mark.integer(0)});
+    }
+    sql.execute(QStringLiteral(R"(INSERT INTO "message_search" )"
+                               R"(("rowid", "from_address", "from_display", "subject", "preview", "plain_text") )"
+                               R"(SELECT "messages"."rowid", %1 FROM "messages" LEFT JOIN "message_bodies" )"
+                               R"(ON "message_bodies"."message_id" = "messages"."id" WHERE "messages"."rowid" IN )"
+                               R"((SELECT "message_rowid" FROM "%2" WHERE "message_rowid" <= ?1))")
+                    .arg(QLatin1String(kIndexedTexts), QLatin1String(kUnindexed)),
+        last);
+    sql.execute(QStringLiteral(R"(DELETE FROM "%1" WHERE "message_rowid" <= ?1)").arg(QLatin1String(kUnindexed)), last);
+    return int(marks.size());
 }
 
-void deleteRows(SqlConnection& sql, const QString& selectRowids, const QString& key)
+void markRowsOf(SqlConnection& sql, const QString& where, const SqlParams& params)
 {
-    // One delete per row: the index looks rows up by rowid only when it is
-    // given one.
-    for (const auto& row : sql.query(selectRowids, {key})) {
-        sql.execute(QStringLiteral(R"(DELETE FROM "message_search" WHERE "rowid" = ?1)"), {row.integer(0)});
-    }
+    sql.execute(QStringLiteral(R"(INSERT OR IGNORE INTO "%1" ("message_rowid") SELECT "rowid" FROM "messages" %2)")
+                    .arg(QLatin1String(kUnindexed), where),
+        params);
 }
 
 } // namespace
@@ -78,32 +102,42 @@ void create(SqlConnection& sql)
                             R"("from_address", "from_display", "subject", "preview", "plain_text", )"
                             R"(tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1, )"
                             R"(detail = none))"));
+    createUnindexedMarks(sql);
 }
 
-void rebuild(SqlConnection& sql)
+void createUnindexedMarks(SqlConnection& sql)
 {
-    sql.exec(QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('delete-all'))"));
-    sql.execute(indexRowsFrom(QString()));
-    // Filling the index leaves it in many pieces, and a query reads every
-    // piece: merged into one, a search for a common word takes a few
-    // milliseconds instead of tens. Later writes add small pieces that FTS5
-    // merges as it goes.
-    sql.exec(QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('optimize'))"));
+    sql.exec(QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "%1" ("message_rowid" INTEGER PRIMARY KEY))")
+                 .arg(QLatin1String(kUnindexed)));
 }
 
-void indexMessage(SqlConnection& sql, const QString& messageId)
+void markEverythingUnindexed(SqlConnection& sql)
 {
-    sql.execute(indexRowsFrom(QStringLiteral(R"(WHERE "messages"."id" = ?1)")), {messageId});
+    markRowsOf(sql, QString(), {});
 }
 
-void unindexMessage(SqlConnection& sql, const QString& messageId)
+void markUnindexed(SqlConnection& sql, const QString& messageId)
 {
-    deleteRows(sql, QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "id" = ?1)"), messageId);
+    markRowsOf(sql, QStringLiteral(R"(WHERE "id" = ?1)"), {messageId});
 }
 
-void unindexAccount(SqlConnection& sql, const QString& accountId)
+void markAccountUnindexed(SqlConnection& sql, const QString& accountId)
 {
-    deleteRows(sql, QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1)"), accountId);
+    markRowsOf(sql, QStringLiteral(R"(WHERE "account_id" = ?1)"), {accountId});
+}
+
+bool indexSome(SqlConnection& sql, std::chrono::nanoseconds budget)
+{
+    return sql.inTransaction([budget](SqlConnection& tx) {
+        QElapsedTimer spent;
+        spent.start();
+        while (indexStep(tx) == kMessagesPerStep) {
+            if (std::chrono::nanoseconds(spent.nsecsElapsed()) >= budget) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 bool canNarrow(const QString& foldedText)
@@ -113,12 +147,17 @@ bool canNarrow(const QString& foldedText)
 
 QString candidateRowids(int parameter)
 {
-    return QStringLiteral(R"(SELECT "rowid" FROM "message_search" WHERE "message_search" MATCH ?%1)").arg(parameter);
+    return QStringLiteral(R"(SELECT "rowid" FROM "message_search" WHERE "message_search" MATCH ?%1 )"
+                          R"(UNION ALL SELECT "message_rowid" FROM "%2")")
+        .arg(parameter)
+        .arg(QLatin1String(kUnindexed));
 }
 
 bool mayHold(SqlConnection& sql, const QString& foldedText)
 {
-    return !sql.query(candidateRowids(1) + QStringLiteral(" LIMIT 1"), {candidateQuery(foldedText)}).isEmpty();
+    return !sql.query(
+                   QStringLiteral("SELECT 1 FROM (%1) LIMIT 1").arg(candidateRowids(1)), {candidateQuery(foldedText)})
+                .isEmpty();
 }
 
 } // namespace ostrel::message_search_index

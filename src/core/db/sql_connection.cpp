@@ -14,22 +14,56 @@ namespace {
     throw DatabaseException(code & 0xff, QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
-// A prepared statement, finalized on every path out.
+// Statements kept prepared per connection: preparing costs about as much as
+// running a small write. The store's statements are a small fixed set;
+// beyond this many, statements are prepared for one use.
+constexpr qsizetype kMostKeptStatements = 128;
+
+sqlite3_stmt* prepare(sqlite3* handle, const QString& sql, unsigned int flags)
+{
+    const auto text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int code
+        = sqlite3_prepare_v3(handle, text.constData(), static_cast<int>(text.size()), flags, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        raise(handle, code);
+    }
+    return statement;
+}
+
+// A prepared statement in use: one the connection keeps is reset and its
+// bindings cleared on every path out, one prepared for this use only is
+// finalized.
 class Statement {
 public:
-    Statement(sqlite3* handle, const QString& sql)
+    Statement(sqlite3* handle, const QString& sql, QHash<QString, sqlite3_stmt*>& kept)
         : m_handle(handle)
     {
-        const auto text = sql.toUtf8();
-        const int code = sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &m_statement,
-                                            nullptr);
-        if (code != SQLITE_OK) {
-            raise(handle, code);
+        const auto found = kept.constFind(sql);
+        // A kept statement still running (a statement issued while another
+        // with the same text is read) cannot serve twice.
+        if (found != kept.constEnd() && sqlite3_stmt_busy(found.value()) == 0) {
+            m_statement = found.value();
+            m_kept = true;
+        } else if (found == kept.constEnd() && kept.size() < kMostKeptStatements) {
+            m_statement = prepare(handle, sql, SQLITE_PREPARE_PERSISTENT);
+            kept.insert(sql, m_statement);
+            m_kept = true;
+        } else {
+            m_statement = prepare(handle, sql, 0);
         }
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(m_statement); }
+    ~Statement()
+    {
+        if (m_kept) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        } else {
+            sqlite3_finalize(m_statement);
+        }
+    }
 
     void bind(const SqlParams& params)
     {
@@ -96,6 +130,7 @@ private:
 
     sqlite3* m_handle;
     sqlite3_stmt* m_statement = nullptr;
+    bool m_kept = false;
 };
 
 void callTextFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
@@ -136,21 +171,33 @@ SqlConnection::SqlConnection(sqlite3* handle)
 
 SqlConnection::SqlConnection(SqlConnection&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr))
+    , m_statements(std::exchange(other.m_statements, {}))
 {
 }
 
 SqlConnection& SqlConnection::operator=(SqlConnection&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_close_v2(m_handle);
+        close();
         m_handle = std::exchange(other.m_handle, nullptr);
+        m_statements = std::exchange(other.m_statements, {});
     }
     return *this;
 }
 
 SqlConnection::~SqlConnection()
 {
+    close();
+}
+
+void SqlConnection::close() noexcept
+{
+    for (auto* statement : std::as_const(m_statements)) {
+        sqlite3_finalize(statement);
+    }
+    m_statements.clear();
     sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
 }
 
 void SqlConnection::exec(const QString& sql)
@@ -166,7 +213,7 @@ void SqlConnection::exec(const QString& sql)
 
 QList<SqlRow> SqlConnection::query(const QString& sql, const SqlParams& params)
 {
-    Statement statement(m_handle, sql);
+    Statement statement(m_handle, sql, m_statements);
     statement.bind(params);
     QList<SqlRow> rows;
     while (statement.step()) {
@@ -178,7 +225,7 @@ QList<SqlRow> SqlConnection::query(const QString& sql, const SqlParams& params)
 void SqlConnection::forEach(const QString& sql, const SqlParams& params,
                             const std::function<bool(const SqlRow&)>& visit)
 {
-    Statement statement(m_handle, sql);
+    Statement statement(m_handle, sql, m_statements);
     statement.bind(params);
     while (statement.step()) {
         if (!visit(statement.row())) {
@@ -189,7 +236,7 @@ void SqlConnection::forEach(const QString& sql, const SqlParams& params,
 
 int SqlConnection::execute(const QString& sql, const SqlParams& params)
 {
-    Statement statement(m_handle, sql);
+    Statement statement(m_handle, sql, m_statements);
     statement.bind(params);
     while (statement.step()) {
     }
@@ -199,6 +246,14 @@ int SqlConnection::execute(const QString& sql, const SqlParams& params)
 void SqlConnection::upsert(const SqlUpsert& upsert)
 {
     execute(upsert.statement(), upsert.params());
+}
+
+void SqlConnection::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    const int code = sqlite3_busy_timeout(m_handle, static_cast<int>(timeout.count()));
+    if (code != SQLITE_OK) {
+        raise(m_handle, code);
+    }
 }
 
 void SqlConnection::defineTextFunction(const char* name, TextFunction function)

@@ -4,20 +4,24 @@
 #include "core/db/sql_upsert.h"
 #include "core/db/sql_value.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <type_traits>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ostrel {
 
 // One SQLite (SQLCipher) connection, used from one thread. Every failure is
 // raised as DatabaseException carrying SQLite's own message; a failed
-// statement leaves the database as it was before it.
+// statement leaves the database as it was before it. Statements are kept
+// prepared for reuse, by their text.
 class SqlConnection {
 public:
     // Opens (creating when missing) the file; SQLite reads nothing yet.
@@ -39,6 +43,9 @@ public:
     // Runs one statement and returns the number of rows it changed.
     int execute(const QString& sql, const SqlParams& params = {});
     void upsert(const SqlUpsert& upsert);
+    // How long a statement waits for another connection's lock before it
+    // fails with "database is locked"; zero fails at once.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     // Makes `function` callable from this connection's SQL as name(text): a
     // deterministic function of one text that returns text, NULL for NULL.
@@ -54,8 +61,11 @@ public:
 private:
     explicit SqlConnection(sqlite3* handle);
     void rollbackQuietly() noexcept;
+    void close() noexcept;
 
     sqlite3* m_handle = nullptr;
+    // Prepared statements kept for reuse, by SQL text.
+    QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 template <typename Fn>

@@ -36,8 +36,8 @@ Run dbInfo(const QString& path, const QString& keyArgument, const QByteArray& in
     return runProgram(QStringLiteral(OSTREL_TOOL_PATH), {QStringLiteral("db-info"), path, keyArgument}, input);
 }
 
-const QString kExpectedInfo = QStringLiteral(R"(schema version: 3
-tables (13):
+const QString kExpectedInfo = QStringLiteral(R"(schema version: 4
+tables (14):
   accounts
   mailboxes
   threads
@@ -51,6 +51,7 @@ tables (13):
   ai_results
   contacts_cache
   app_settings
+  message_search_unindexed
 virtual tables (1):
   message_search
 indexes (5):
@@ -80,11 +81,11 @@ TEST(OstrelTool, DbInfoCreatesTheFileWithTheKeyFromStandardInput)
             .toUtf8());
     EXPECT_EQ(outside.exitCode, 0) << outside.err.toStdString();
     // The search index is a virtual table with SQLite's own tables behind it.
-    EXPECT_EQ(outside.out, QStringLiteral("ok\n3\nwal\naccounts\nmailboxes\nthreads\nmessages\nmessage_bodies\n"
+    EXPECT_EQ(outside.out, QStringLiteral("ok\n4\nwal\naccounts\nmailboxes\nthreads\nmessages\nmessage_bodies\n"
                                           "attachments\ndrafts\nsync_cursors\npending_operations\nsender_rules\n"
                                           "ai_results\ncontacts_cache\napp_settings\nmessage_search\n"
                                           "message_search_data\nmessage_search_idx\nmessage_search_docsize\n"
-                                          "message_search_config\n"));
+                                          "message_search_config\nmessage_search_unindexed\n"));
 
     // Opening it again takes the key as an argument as well.
     EXPECT_EQ(dbInfo(temp.path(), testing::kTestKey).out, kExpectedInfo);

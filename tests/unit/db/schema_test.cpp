@@ -200,19 +200,28 @@ void expectTable(AppDatabase& database, const Table& table, const std::vector<Co
     }
 }
 
-TEST(Schema, NewFileHasTheThirteenTablesInOrderTheIndexesAndTheSearchIndexAtVersionThree)
+// The search index's own table of messages it has not caught up with.
+const QString kUnindexedMarks = QStringLiteral("message_search_unindexed");
+
+QCoro::Task<qint64> unindexedCount(std::shared_ptr<AppDatabase> database)
+{
+    const auto rows = co_await database->query(QStringLiteral(R"(SELECT count(*) FROM "message_search_unindexed")"));
+    co_return rows.first().integer(0);
+}
+
+TEST(Schema, NewFileHasTheThirteenTablesInOrderTheIndexesAndTheSearchIndexAtVersionFour)
 {
     TempDatabase temp;
     auto database = temp.open();
     const auto schema = schemaOf(*database);
 
-    EXPECT_EQ(schema.version, 3);
+    EXPECT_EQ(schema.version, 4);
     EXPECT_EQ(schema.virtualTables, QStringList{QStringLiteral("message_search")});
     QStringList names;
     for (const auto& table : kTables) {
         names.append(text(table.name));
     }
-    EXPECT_EQ(schema.tables, names);
+    EXPECT_EQ(schema.tables, names + QStringList{kUnindexedMarks});
     EXPECT_EQ(app_schema::tableNames(), names);
     EXPECT_EQ(schema.indexes, QList<SchemaInfo::Index>(kIndexes.begin(), kIndexes.end()));
 }
@@ -234,7 +243,7 @@ TEST(Schema, ReopeningAFileKeepsItsSchemaAndData)
     TempDatabase temp;
     await(temp.open()->execute(QStringLiteral(R"(INSERT INTO "app_settings" VALUES ('k', 'v'))")));
     auto database = temp.open();
-    EXPECT_EQ(schemaOf(*database).version, 3);
+    EXPECT_EQ(schemaOf(*database).version, 4);
     EXPECT_EQ(await(database->query(QStringLiteral(R"(SELECT "value" FROM "app_settings")"))).first().text(0),
               QStringLiteral("v"));
 }
@@ -301,7 +310,7 @@ TEST(Schema, VersionOneFileGainsTheMessageIdColumnAndKeepsItsRows)
 
     auto database = temp.open();
     const auto schema = schemaOf(*database);
-    EXPECT_EQ(schema.version, 3);
+    EXPECT_EQ(schema.version, 4);
     EXPECT_EQ(schema.virtualTables, QStringList{QStringLiteral("message_search")});
     EXPECT_EQ(schema.indexes, QList<SchemaInfo::Index>(kIndexes.begin(), kIndexes.end()));
     // The added column comes last; every other table is unchanged.
@@ -327,37 +336,73 @@ TEST(Schema, VersionOneFileGainsTheMessageIdColumnAndKeepsItsRows)
     EXPECT_EQ(messages.at(1).screeningState, screening_states::pending);
     EXPECT_EQ(await(store.bodyFor(QStringLiteral("a@example.com"), QStringLiteral("1")))->plainText,
               QStringLiteral("old body"));
-    // The search index was built from the rows already there.
+    // The rows already there are found, indexed or not.
     EXPECT_EQ(await(store.searchMessages(QStringLiteral("a@example.com"), QStringLiteral("OLD BOD"))).size(), 1);
 }
 
-TEST(Schema, VersionTwoFileGainsTheSearchIndexOnceFromItsRows)
+void makeVersionTwo(const QString& path)
+{
+    // What the previous release made of it: version 2 without the search index.
+    auto sql = SqlConnection::open(path);
+    sql.exec(QStringLiteral("PRAGMA key = '%1';").arg(testing::kTestKey));
+    sql.exec(QStringLiteral(R"(ALTER TABLE "messages" ADD COLUMN "rfc_message_id" TEXT; PRAGMA user_version = 2;)"));
+}
+
+TEST(Schema, VersionTwoFileMarksItsMessagesForTheIndexInsteadOfBuildingIt)
 {
     TempDatabase temp;
     writeVersionOneFile(temp.path());
-    {
-        // What the previous release made of it: version 2 without the search index.
-        auto sql = SqlConnection::open(temp.path());
-        sql.exec(QStringLiteral("PRAGMA key = '%1';").arg(testing::kTestKey));
-        sql.exec(QStringLiteral(R"(ALTER TABLE "messages" ADD COLUMN "rfc_message_id" TEXT; PRAGMA user_version = 2;)"));
-    }
+    makeVersionTwo(temp.path());
     const auto account = QStringLiteral("a@example.com");
     {
-        auto database = temp.open();
+        auto database = AppDatabase::open(testing::kTestKey, temp.path(), SearchIndexingPace::paused());
         DatabaseMessageStore store(database);
-        EXPECT_EQ(schemaOf(*database).version, 3);
+        EXPECT_EQ(schemaOf(*database).version, 4);
+        // Opening indexed nothing: both messages wait for the background.
+        EXPECT_EQ(await(unindexedCount(database)), 2);
         EXPECT_EQ(await(store.searchMessages(account, QStringLiteral("old body"))).size(), 1);
-        // A row written behind the store's back is not indexed...
+        await(database->finishSearchIndex());
+        EXPECT_EQ(await(unindexedCount(database)), 0);
+        EXPECT_EQ(await(store.searchMessages(account, QStringLiteral("old body"))).size(), 1);
+        // A row written behind the store's back is neither indexed nor marked...
         await(database->execute(QStringLiteral(
             R"(INSERT INTO "messages" ("id", "account_id", "mailbox_id", "remote_id", "from_address", "subject", )"
             R"("screening_state") VALUES ('a@example.com/3', 'a@example.com', 'INBOX', '3', 'e@example.com', )"
             R"('unindexed', 'accepted'))")));
     }
-    // ...and opening the file again does not index everything afresh.
-    auto database = temp.open();
+    // ...and opening the file again does not mark everything afresh.
+    auto database = AppDatabase::open(testing::kTestKey, temp.path(), SearchIndexingPace::paused());
     DatabaseMessageStore store(database);
+    EXPECT_EQ(await(unindexedCount(database)), 0);
     EXPECT_TRUE(await(store.searchMessages(account, QStringLiteral("unindexed"))).isEmpty());
     EXPECT_EQ(await(store.messagesFor(account, 50)).size(), 3);
+}
+
+TEST(Schema, VersionThreeFileKeepsItsCompleteIndexWithNothingMarked)
+{
+    TempDatabase temp;
+    const auto account = QStringLiteral("a@example.com");
+    {
+        auto database = AppDatabase::open(testing::kTestKey, temp.path(), SearchIndexingPace::paused());
+        DatabaseMessageStore store(database);
+        await(store.registerAccount(account, provider_types::gmail));
+        const StoredMessage message{.accountId = account,
+                                    .remoteId = QStringLiteral("1"),
+                                    .fromAddress = QStringLiteral("c@example.com"),
+                                    .subject = QStringLiteral("Indexed at once"),
+                                    .screeningState = screening_states::accepted};
+        await(store.upsertMessage(message));
+        await(database->finishSearchIndex());
+        // What the previous release wrote: every write indexed at once, no marks.
+        await(database->run([](SqlConnection& sql) {
+            sql.exec(QStringLiteral(R"(DROP TABLE "message_search_unindexed"; PRAGMA user_version = 3;)"));
+        }));
+    }
+    auto database = AppDatabase::open(testing::kTestKey, temp.path(), SearchIndexingPace::paused());
+    DatabaseMessageStore store(database);
+    EXPECT_EQ(schemaOf(*database).version, 4);
+    EXPECT_EQ(await(unindexedCount(database)), 0);
+    EXPECT_EQ(await(store.searchMessages(account, QStringLiteral("at once"))).size(), 1);
 }
 
 } // namespace

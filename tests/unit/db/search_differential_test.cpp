@@ -1,8 +1,10 @@
 // The database store's search, which narrows with its index and then checks
 // each candidate, must answer every query exactly as the in-memory store's
-// plain comparison does. Over generated mail with non-ASCII letters, quotes
-// and LIKE's wildcards, a fixed table of generated queries is put to both
-// stores and every result list compared.
+// plain comparison does, however much of the mail the index has caught up
+// with. Over generated mail with non-ASCII letters, quotes and LIKE's
+// wildcards, later changed in part (headers stored again, bodies replaced,
+// messages removed and added), a fixed table of generated queries is put to
+// both stores and every result list compared.
 
 #include "features/mail/data/store/database_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
@@ -10,6 +12,8 @@
 #include "unit/db/temp_database.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <random>
 
 namespace ostrel {
@@ -143,6 +147,96 @@ Mail generateMail(Generator& generator)
     return mail;
 }
 
+// Changes to stored mail: headers stored again with other texts (and
+// perhaps another screening state), bodies replaced, messages removed, new
+// messages with and without bodies.
+struct Changes {
+    QList<StoredMessage> headers;
+    QHash<QString, QString> bodies; // message key → new plain text
+    QList<StoredMessage> removed;
+    QStringList replacedTexts;      // what the changed messages held before
+};
+
+Changes generateChanges(Generator& generator, const Mail& mail)
+{
+    Changes changes;
+    for (const auto& message : mail.messages) {
+        const int roll = generator.below(100);
+        if (roll < 20) {
+            auto changed = message;
+            changed.subject = generator.words(2, 5);
+            changed.preview = generator.chance(80) ? std::optional(generator.words(5, 20)) : std::nullopt;
+            changed.fromDisplay = generator.words(1, 2);
+            if (generator.chance(30)) {
+                changed.screeningState = generator.chance(50) ? screening_states::accepted : screening_states::blocked;
+            }
+            changes.replacedTexts.append({message.subject.value_or(QString()), message.preview.value_or(QString()),
+                message.fromDisplay.value_or(QString())});
+            changes.headers.append(changed);
+        } else if (roll < 30) {
+            changes.replacedTexts.append(mail.bodies.value(message.key()));
+            changes.bodies.insert(message.key(), generator.words(5, 30));
+        } else if (roll < 38) {
+            changes.replacedTexts.append({message.subject.value_or(QString()), mail.bodies.value(message.key())});
+            changes.removed.append(message);
+        }
+    }
+    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0));
+    for (int i = 0; i < 60; ++i) {
+        StoredMessage added {
+            .accountId = kAccounts.at(i % kAccounts.size()),
+            .remoteId = QStringLiteral("added%1").arg(i),
+            .fromAddress = generator.words(1, 1).toLower() + QStringLiteral("@example.net"),
+            .subject = generator.words(2, 5),
+            .preview = generator.words(5, 20),
+            .sentAt = first.addSecs(qint64(i) * 3607),
+            .screeningState = screening_states::accepted,
+        };
+        if (generator.chance(50)) {
+            changes.bodies.insert(added.key(), generator.words(5, 30));
+        }
+        changes.headers.append(added);
+    }
+    return changes;
+}
+
+QCoro::Task<void> applyChanges(MessageStore& store, const Changes& changes)
+{
+    for (const auto& header : changes.headers) {
+        co_await store.upsertMessage(header);
+    }
+    for (auto body = changes.bodies.cbegin(); body != changes.bodies.cend(); ++body) {
+        const auto accountId = body.key().section(QLatin1Char('/'), 0, 0);
+        const auto remoteId = body.key().section(QLatin1Char('/'), 1);
+        co_await store.saveBody(accountId, remoteId, body.value());
+    }
+    for (const auto& message : changes.removed) {
+        co_await store.removeMessage(message.accountId, message.remoteId);
+    }
+}
+
+// The mail as it is after the changes, for the queries.
+Mail changedMail(Mail mail, const Changes& changes)
+{
+    for (const auto& header : changes.headers) {
+        const auto stored = std::find_if(mail.messages.begin(), mail.messages.end(),
+            [&](const StoredMessage& message) { return message.key() == header.key(); });
+        if (stored == mail.messages.end()) {
+            mail.messages.append(header);
+        } else {
+            *stored = header;
+        }
+    }
+    for (auto body = changes.bodies.cbegin(); body != changes.bodies.cend(); ++body) {
+        mail.bodies.insert(body.key(), body.value());
+    }
+    for (const auto& removed : changes.removed) {
+        mail.messages.removeIf([&](const StoredMessage& message) { return message.key() == removed.key(); });
+        mail.bodies.remove(removed.key());
+    }
+    return mail;
+}
+
 QCoro::Task<void> storeMail(MessageStore& store, const Mail& mail)
 {
     for (const auto& account : kAccounts) {
@@ -159,9 +253,14 @@ QCoro::Task<void> storeMail(MessageStore& store, const Mail& mail)
     }
 }
 
-QStringList queries(Generator& generator, const Mail& mail)
+QStringList queries(Generator& generator, const Mail& mail, const QStringList& replacedTexts)
 {
     QStringList queries;
+    // Pieces of texts that were replaced or removed: an index row not yet
+    // brought up to date still holds them.
+    for (int i = 0; i < 200; ++i) {
+        queries.append(generator.anyCase(generator.pieceOf(replacedTexts.at(generator.below(int(replacedTexts.size()))))));
+    }
     // Pieces of stored texts, in any case, some with spaces around them.
     for (int i = 0; i < 600; ++i) {
         const auto& message = mail.messages.at(generator.below(int(mail.messages.size())));
@@ -207,17 +306,46 @@ QString withWildcardsAsSpaces(QString query)
     return query.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-TEST(SearchDifferential, EveryGeneratedQueryFindsWhatThePlainComparisonFinds)
+// How far the search index has caught up with the stored mail when the
+// queries come.
+enum class Indexed {
+    // Nothing: every message is looked at as a scan would (right after an
+    // upgrade).
+    nothing,
+    // The first mail, not the changes: index rows that no longer match their
+    // message, rows of removed messages, new messages without rows.
+    allButTheChanges,
+    everything,
+};
+
+class SearchDifferential : public ::testing::TestWithParam<Indexed> {};
+
+TEST_P(SearchDifferential, EveryGeneratedQueryFindsWhatThePlainComparisonFinds)
 {
     Generator generator(20260315);
     const auto mail = generateMail(generator);
+    const auto changes = generateChanges(generator, mail);
     testing::TempDatabase temp;
-    DatabaseMessageStore database(temp.open());
+    // Indexed only where the test says so.
+    const auto handle = AppDatabase::open(testing::kTestKey, temp.path(), SearchIndexingPace::paused());
+    DatabaseMessageStore database(handle);
     InMemoryMessageStore memory;
     await(storeMail(database, mail));
     await(storeMail(memory, mail));
+    if (GetParam() == Indexed::allButTheChanges) {
+        await(handle->finishSearchIndex());
+    }
+    await(applyChanges(database, changes));
+    await(applyChanges(memory, changes));
+    if (GetParam() == Indexed::everything) {
+        await(handle->finishSearchIndex());
+    }
+    const auto unindexed = await(handle->query(QStringLiteral(R"(SELECT count(*) FROM "message_search_unindexed")")))
+                               .first()
+                               .integer(0);
+    EXPECT_EQ(unindexed == 0, GetParam() == Indexed::everything) << unindexed << " messages unindexed";
 
-    const auto table = queries(generator, mail);
+    const auto table = queries(generator, changedMail(mail, changes), changes.replacedTexts);
     ASSERT_GE(table.size(), 1000);
     int nonEmpty = 0;
     int full = 0;
@@ -235,6 +363,19 @@ TEST(SearchDifferential, EveryGeneratedQueryFindsWhatThePlainComparisonFinds)
     EXPECT_GT(nonEmpty, int(table.size()) / 2);
     EXPECT_GT(full, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Indexed, SearchDifferential,
+    ::testing::Values(Indexed::nothing, Indexed::allButTheChanges, Indexed::everything), [](const auto& info) {
+        switch (info.param) {
+        case Indexed::nothing:
+            return std::string("Nothing");
+        case Indexed::allButTheChanges:
+            return std::string("AllButTheChanges");
+        case Indexed::everything:
+            return std::string("Everything");
+        }
+        return std::string();
+    });
 
 } // namespace
 } // namespace ostrel

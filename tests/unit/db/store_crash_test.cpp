@@ -59,17 +59,53 @@ void runWriterAndKill(const QString& path, int run, int operations, std::chrono:
     ASSERT_TRUE(writer.waitForFinished());
 }
 
+// Every message is indexed as it is now or marked unindexed, and every
+// index row belongs to a message or is marked (a removed message loses its
+// row when the index catches up).
+void expectIndexedOrMarked(AppDatabase& database)
+{
+    EXPECT_EQ(countOf(database,
+                  R"(SELECT count(*) FROM "messages" WHERE "rowid" NOT IN (SELECT "rowid" FROM "message_search") )"
+                  R"(AND "rowid" NOT IN (SELECT "message_rowid" FROM "message_search_unindexed"))"),
+        0);
+    EXPECT_EQ(countOf(database,
+                  R"(SELECT count(*) FROM "message_search" WHERE "rowid" NOT IN (SELECT "rowid" FROM "messages") )"
+                  R"(AND "rowid" NOT IN (SELECT "message_rowid" FROM "message_search_unindexed"))"),
+        0);
+}
+
+// The last run's messages are each found by their subject and their body
+// (earlier runs' messages were checked after their own runs, and later runs
+// only remove them). An index row that was not brought up to date, and not
+// marked, would hide a changed subject.
+void expectFoundByTheirTexts(const std::shared_ptr<AppDatabase>& database, int run)
+{
+    DatabaseMessageStore store(database);
+    const auto rows = await(database->query(
+        QStringLiteral(R"(SELECT "messages"."account_id", "messages"."remote_id", "messages"."subject", )"
+                       R"("message_bodies"."plain_text" FROM "messages" LEFT JOIN "message_bodies" )"
+                       R"(ON "message_bodies"."message_id" = "messages"."id" WHERE "messages"."remote_id" LIKE ?1)"),
+        {QStringLiteral("r%1n%").arg(run)}));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text(1).toStdString());
+        EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), row.text(2)))), QStringList {row.text(1)});
+        if (const auto body = row.optionalText(3)) {
+            EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), *body))), QStringList {row.text(1)});
+        }
+    }
+}
+
 void expectNothingHalfDone(const testing::TempDatabase& temp, int run)
 {
-    auto database = temp.open(store_crash::kKey);
+    // Opened without background indexing: the file is checked as the kill
+    // left it.
+    auto database = AppDatabase::open(store_crash::kKey, temp.path(), SearchIndexingPace::paused());
     EXPECT_EQ(await(database->query(QStringLiteral("PRAGMA integrity_check"))).first().text(0), QStringLiteral("ok"));
     EXPECT_TRUE(await(database->query(QStringLiteral("PRAGMA foreign_key_check"))).isEmpty());
     await(database->execute(
         QStringLiteral(R"(INSERT INTO "message_search" ("message_search") VALUES ('integrity-check'))")));
 
-    // A header and its search row are written and removed together.
-    EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM "message_search")"),
-        countOf(*database, R"(SELECT count(*) FROM "messages")"));
+    expectIndexedOrMarked(*database);
     // Bodies follow headers at once: of each run's messages ("r<run>n…")
     // only the one it wrote last may lack one, so a removal or a clearing of
     // an account that stopped after deleting bodies shows.
@@ -94,22 +130,18 @@ void expectNothingHalfDone(const testing::TempDatabase& temp, int run)
                   R"(WHERE "messages"."mailbox_id" != "mailboxes"."id")"),
         0);
 
-    // The search index follows every header and body the last run wrote
-    // (earlier runs' messages were checked after their own runs, and later
-    // runs only remove them, which the count above sees).
-    DatabaseMessageStore store(database);
-    const auto rows = await(database->query(
-        QStringLiteral(R"(SELECT "messages"."account_id", "messages"."remote_id", "messages"."subject", )"
-                       R"("message_bodies"."plain_text" FROM "messages" LEFT JOIN "message_bodies" )"
-                       R"(ON "message_bodies"."message_id" = "messages"."id" WHERE "messages"."remote_id" LIKE ?1)"),
-        {QStringLiteral("r%1n%").arg(run)}));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text(1).toStdString());
-        EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), row.text(2)))), QStringList {row.text(1)});
-        if (const auto body = row.optionalText(3)) {
-            EXPECT_EQ(idsOf(await(store.searchMessages(row.text(0), *body))), QStringList {row.text(1)});
-        }
+    expectFoundByTheirTexts(database, run);
+    // Every other time the index catches up before the next run (which
+    // otherwise starts with the marks this one left): then every message
+    // has its row and nothing else has one.
+    if (run % 2 == 1) {
+        await(database->finishSearchIndex());
+        EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM "message_search_unindexed")"), 0);
+        EXPECT_EQ(countOf(*database, R"(SELECT count(*) FROM "message_search")"),
+            countOf(*database, R"(SELECT count(*) FROM "messages")"));
+        expectFoundByTheirTexts(database, run);
     }
+    DatabaseMessageStore store(database);
     // The settings that hold the snoozes still read.
     EXPECT_NO_THROW(await(store.dueSnoozes(store_crash::kAccountA, QDateTime::currentDateTime())));
     EXPECT_NO_THROW(await(store.dueSnoozes(store_crash::kAccountB, QDateTime::currentDateTime())));

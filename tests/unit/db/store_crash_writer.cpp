@@ -6,7 +6,8 @@
 // Messages are named "r<run>n<number>", so runs on the same file never reuse
 // a name. The order of operations per message is fixed (header, body,
 // attachments, then perhaps a new header, new attachments, a folder), and
-// every now and then a message or a whole account goes again.
+// every now and then a message or a whole account goes again. The search
+// index catches up between operations.
 
 #include "core/async/run_to_completion.h"
 #include "core/db/app_database.h"
@@ -40,7 +41,12 @@ void done(const char* operation)
 
 QCoro::Task<void> writeUntilKilled(QString path, QString run)
 {
-    auto database = AppDatabase::open(kKey, path);
+    // A slice of search indexing after every operation, so that kills also
+    // land inside slices.
+    SearchIndexingPace pace;
+    pace.quietPeriod = std::chrono::milliseconds::zero();
+    pace.longestPause = std::chrono::milliseconds::zero();
+    auto database = AppDatabase::open(kKey, path, pace);
     DatabaseMessageStore store(database);
     co_await store.registerAccount(kAccountA, provider_types::imapSmtp);
     co_await store.registerAccount(kAccountB, provider_types::gmail);

@@ -138,7 +138,7 @@ QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
 {
     return m_database->transaction([accountId](SqlConnection& sql) {
         const SqlParams params{accountId};
-        message_search_index::unindexAccount(sql, accountId);
+        message_search_index::markAccountUnindexed(sql, accountId);
         sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN )"
                                    R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
                     params);
@@ -174,7 +174,7 @@ QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
                        .set(QStringLiteral("is_read"), flag(message.isRead))
                        .set(QStringLiteral("rfc_message_id"), sqlValueOf(message.rfcMessageId))
                        .set(QStringLiteral("screening_state"), message.screeningState));
-        message_search_index::indexMessage(sql, message.key());
+        message_search_index::markUnindexed(sql, message.key());
     });
 }
 
@@ -182,7 +182,7 @@ QCoro::Task<void> DatabaseMessageStore::removeMessage(QString accountId, QString
 {
     return m_database->transaction([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
         const SqlParams params{key};
-        message_search_index::unindexMessage(sql, key);
+        message_search_index::markUnindexed(sql, key);
         sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" = ?1)"), params);
         sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" = ?1)"), params);
         sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "id" = ?1)"), params);
@@ -289,7 +289,7 @@ QCoro::Task<void> DatabaseMessageStore::saveBody(QString accountId, QString remo
                        .key(QStringLiteral("message_id"), key)
                        .set(QStringLiteral("plain_text"), sqlValueOf(plainText))
                        .set(QStringLiteral("html"), sqlValueOf(html)));
-        message_search_index::indexMessage(sql, key);
+        message_search_index::markUnindexed(sql, key);
     });
 }
 

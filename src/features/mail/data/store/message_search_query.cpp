@@ -49,8 +49,8 @@ QList<StoredMessage> find(SqlConnection& sql, const QString& accountId, const QS
 {
     // The account's accepted messages newest first, read from the index on
     // (account, screening state, sent_at) alone, narrowed by the search
-    // index when the text is long enough; a message's texts are read only
-    // when it passes.
+    // index (and its list of messages not indexed yet) when the text is long
+    // enough; a message's texts are read only when it passes.
     auto walk = QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1 AND "screening_state" = ?2)");
     SqlParams params {accountId, screening_states::accepted};
     if (message_search_index::canNarrow(foldedText)) {
