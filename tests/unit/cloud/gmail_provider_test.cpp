@@ -1,6 +1,7 @@
 #include "core/errors/gmail_api_exception.h"
 #include "core/errors/json_type_exception.h"
 #include "features/mail/data/gmail/gmail_provider.h"
+#include "features/mail/domain/message_not_found.h"
 #include "support/await.h"
 #include "test_tokens.h"
 #include "wire_case.h"
@@ -54,23 +55,46 @@ TEST_F(GmailProviderTest, AnEmptyCursorReadsTheProfileThenTheNewestInboxIds)
     EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9000"), .newIds = {"m3", "m2", "m1"}}));
 }
 
-TEST_F(GmailProviderTest, HistoryReportsAddedAndDeletedIdsInOrderWithDuplicatesAndIgnoresLabels)
+TEST_F(GmailProviderTest, HistoryReportsAddedAndDeletedIdsInOrderAndIgnoresLabelChanges)
 {
     server.replyJson("GET", kBase + "/history", R"({
         "history": [
             {"id": "9001", "messagesAdded": [{"message": {"id": "m4", "labelIds": ["INBOX"]}},
-                                             {"message": {"id": "m5", "labelIds": ["SENT"]}}],
+                                             {"message": {"id": "m5", "labelIds": ["INBOX", "UNREAD"]}}],
              "labelsAdded": [{"message": {"id": "m1"}, "labelIds": ["STARRED"]}]},
-            {"id": "9002", "messagesDeleted": [{"message": {"id": "m4"}}],
+            {"id": "9002", "messagesDeleted": [{"message": {"id": "m3"}}],
              "labelsRemoved": [{"message": {"id": "m2"}, "labelIds": ["UNREAD"]}]},
-            {"id": "9003", "messagesAdded": [{"message": {"id": "m4"}}]}
+            {"id": "9003", "messagesAdded": [{"message": {"id": "m6"}}, {"message": {"id": "m4"}}]}
         ],
         "historyId": "9010"})");
 
     const auto result = await(provider.synchronize(historyCursor("9000")));
 
     EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=9000"}));
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9010"), .newIds = {"m4", "m5", "m4"}, .deletedIds = {"m4"}}));
+    EXPECT_EQ(result,
+              (SyncResult{.cursor = historyCursor("9010"), .newIds = {"m4", "m5", "m6"}, .deletedIds = {"m3"}}));
+}
+
+// A draft gets a new id at every save and loses the old one; a message that
+// is gone by the end of the answer is not to be fetched. What the last record
+// says about an id wins.
+TEST_F(GmailProviderTest, AnIdAddedThenDeletedInTheSameAnswerIsOnlyDeleted)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [
+            {"id": "9001", "messagesAdded": [{"message": {"id": "d1"}}]},
+            {"id": "9002", "messagesDeleted": [{"message": {"id": "d1"}}],
+             "messagesAdded": [{"message": {"id": "d2"}}]},
+            {"id": "9003", "messagesDeleted": [{"message": {"id": "d2"}}, {"message": {"id": "r1"}}],
+             "messagesAdded": [{"message": {"id": "d3"}}]},
+            {"id": "9004", "messagesAdded": [{"message": {"id": "r1"}}]}
+        ],
+        "historyId": "9010"})");
+
+    const auto result = await(provider.synchronize(historyCursor("9000")));
+
+    EXPECT_EQ(result,
+              (SyncResult{.cursor = historyCursor("9010"), .newIds = {"d3", "r1"}, .deletedIds = {"d1", "d2"}}));
 }
 
 TEST_F(GmailProviderTest, AQuietHistoryKeepsOrAdvancesTheCursor)
@@ -146,6 +170,21 @@ TEST_F(GmailProviderTest, FetchesTheFullMessage)
                            .references = {"<r0@example.com>", "<r1@example.com>"},
                            .attachments = {{.id = "A1", .filename = "plan.pdf", .mimeType = "application/pdf", .sizeBytes = 321}},
                        }));
+}
+
+TEST_F(GmailProviderTest, AMessageTheServerNoLongerHasIsNotFoundWhileOtherFailuresStayApiFailures)
+{
+    server.reply("GET", kBase + "/messages/gone",
+                 {.status = 404, .body = R"({"error":{"code":404,"message":"Requested entity was not found."}})"});
+    server.reply("GET", kBase + "/messages/locked", {.status = 403, .body = R"({"error":{"message":"Forbidden"}})"});
+
+    try {
+        await(provider.fetchMessage("gone"));
+        ADD_FAILURE() << "a missing message was fetched";
+    } catch (const MessageNotFound& failure) {
+        EXPECT_EQ(failure.text(), "GmailApiException(404): Requested entity was not found.");
+    }
+    EXPECT_THROW(await(provider.fetchMessage("locked")), GmailApiException);
 }
 
 TEST_F(GmailProviderTest, DownloadsAttachmentBytesFromUnpaddedBase64Url)

@@ -2,6 +2,7 @@
 #include "core/errors/json_type_exception.h"
 #include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_provider.h"
+#include "features/mail/domain/message_not_found.h"
 #include "support/await.h"
 #include "test_tokens.h"
 #include "wire_case.h"
@@ -128,6 +129,14 @@ TEST_F(GraphProviderTest, ATextMessageWithoutAttachmentsNeedsOneRequest)
     EXPECT_EQ(message.plainText, "the full text");
     EXPECT_EQ(message.html, std::nullopt);
     EXPECT_TRUE(message.references.isEmpty());
+}
+
+TEST_F(GraphProviderTest, AMessageTheServerNoLongerHasIsNotFound)
+{
+    server.reply("GET", "/v1.0/me/messages/gone",
+                 {.status = 404, .body = R"({"error":{"code":"ErrorItemNotFound","message":"Not found."}})"});
+
+    EXPECT_THROW(await(provider.fetchMessage("gone")), MessageNotFound);
 }
 
 TEST_F(GraphProviderTest, DownloadsAttachmentBytesFromStandardBase64)

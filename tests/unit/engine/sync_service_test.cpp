@@ -242,6 +242,24 @@ TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
 
+TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndThePassGoesOn)
+{
+    storeHeader(QStringLiteral("draft-1"));
+    await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
+    serve(QStringLiteral("a"));
+    serve(QStringLiteral("b"));
+    m_provider.goneIds = {QStringLiteral("draft-1"), QStringLiteral("draft-2")};
+    m_provider.syncResult = SyncResult{.cursor = cursor(8),
+                                       .newIds = {QStringLiteral("a"), QStringLiteral("draft-1"),
+                                                  QStringLiteral("draft-2"), QStringLiteral("b")}};
+
+    syncPass();
+
+    EXPECT_EQ(m_provider.fetched, (QStringList{"a", "draft-1", "draft-2", "b"}));
+    EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b"}));
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SyncServicePass, ::testing::ValuesIn(testing::messageStoreKinds()),
                          [](const auto& info) { return info.param.name; });
 

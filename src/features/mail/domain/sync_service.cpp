@@ -1,6 +1,7 @@
 #include "features/mail/domain/sync_service.h"
 
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/screening_state.h"
 
 namespace ostrel {
@@ -48,15 +49,30 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     const auto known = co_await m_store.knownCorrespondents(accountId);
 
     for (const auto& remoteId : result.newIds) {
-        const auto message = co_await m_provider.fetchMessage(remoteId);
-        const auto decision = m_engine.decide(message.fromAddress, known, rules);
-        const auto header = headerFor(accountId, message, decision);
+        const auto message = co_await fetchListed(remoteId);
+        if (!message) {
+            // Gone from the server since it was listed: deleted, not failed.
+            co_await m_store.removeMessage(accountId, remoteId);
+            continue;
+        }
+        const auto decision = m_engine.decide(message->fromAddress, known, rules);
+        const auto header = headerFor(accountId, *message, decision);
         co_await m_store.upsertMessage(header);
     }
     for (const auto& remoteId : result.deletedIds) {
         co_await m_store.removeMessage(accountId, remoteId);
     }
     co_await m_store.saveCursor(accountId, folders::inbox, result.cursor);
+}
+
+QCoro::Task<std::optional<MailMessage>> SyncService::fetchListed(QString remoteId)
+{
+    try {
+        co_return co_await m_provider.fetchMessage(remoteId);
+    } catch (const MessageNotFound&) {
+        // Reported below: a coroutine cannot return from inside a handler.
+    }
+    co_return std::nullopt;
 }
 
 } // namespace ostrel

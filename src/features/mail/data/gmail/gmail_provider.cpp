@@ -1,9 +1,12 @@
 #include "features/mail/data/gmail/gmail_provider.h"
 
+#include "core/errors/gmail_api_exception.h"
 #include "core/json/json_fields.h"
 #include "features/mail/data/gmail/gmail_codec.h"
+#include "features/mail/data/gmail/gmail_history_changes.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/message_not_found.h"
 
 namespace ostrel {
 namespace {
@@ -25,15 +28,6 @@ SyncCursorData cursorAt(const QString& historyId)
 SyncCursorData profileCursor(const QJsonObject& profile)
 {
     return cursorAt(requiredText(profile, kHistoryId, kProfile));
-}
-
-// The "id" of each entry's "message" in one kind of history entry.
-void appendMessageIds(const QJsonObject& record, const QString& kind, QStringList& ids)
-{
-    for (const auto& entry : objectList(record, kind)) {
-        ids.append(requiredText(objectField(entry, QStringLiteral("message")), QStringLiteral("id"),
-                                QStringLiteral("Gmail history message")));
-    }
 }
 
 } // namespace
@@ -68,13 +62,10 @@ QCoro::Task<SyncResult> GmailProvider::initialSync()
 QCoro::Task<SyncResult> GmailProvider::historySync(QString historyId)
 {
     const auto page = co_await m_api->listHistory(historyId);
-    SyncResult result{.cursor = cursorAt(page.historyId)};
-    // Label changes need no fetch: the local copy keeps its own flags.
-    for (const auto& record : page.history) {
-        appendMessageIds(record, QStringLiteral("messagesAdded"), result.newIds);
-        appendMessageIds(record, QStringLiteral("messagesDeleted"), result.deletedIds);
-    }
-    co_return result;
+    GmailHistoryChanges changes;
+    changes.read(page.history);
+    co_return SyncResult{
+        .cursor = cursorAt(page.historyId), .newIds = changes.newIds(), .deletedIds = changes.deletedIds()};
 }
 
 QCoro::Task<SyncResult> GmailProvider::resetSync()
@@ -87,7 +78,15 @@ QCoro::Task<SyncResult> GmailProvider::resetSync()
 
 QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
 {
-    const auto message = co_await m_api->getMessageFull(remoteId);
+    QJsonObject message;
+    try {
+        message = co_await m_api->getMessageFull(remoteId);
+    } catch (const GmailApiException& failure) {
+        if (failure.status() == 404) {
+            throw MessageNotFound(failure.text());
+        }
+        throw;
+    }
     const auto meta = GmailCodec::parseMetadata(message);
     const auto body = GmailCodec::parseBody(message);
     const auto threading = GmailCodec::parseThreading(message);

@@ -1,8 +1,10 @@
 #include "features/mail/data/graph/graph_provider.h"
 
+#include "core/errors/graph_api_exception.h"
 #include "core/json/json_fields.h"
 #include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
+#include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/send_failure.h"
 
 namespace ostrel {
@@ -56,7 +58,15 @@ QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLin
 
 QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
 {
-    const auto resource = co_await m_api->getMessage(remoteId);
+    QJsonObject resource;
+    try {
+        resource = co_await m_api->getMessage(remoteId);
+    } catch (const GraphApiException& failure) {
+        if (failure.status() == 404) {
+            throw MessageNotFound(failure.text());
+        }
+        throw;
+    }
     const auto data = GraphCodec::parseMessage(resource);
     QList<MailAttachment> attachments;
     if (data.hasAttachments) {

@@ -1,0 +1,43 @@
+#include "features/mail/data/gmail/gmail_history_changes.h"
+
+#include "core/json/json_fields.h"
+
+namespace ostrel {
+namespace {
+
+const QString kMessage = QStringLiteral("message");
+const QString kId = QStringLiteral("id");
+const QString kWhat = QStringLiteral("Gmail history message");
+
+} // namespace
+
+void GmailHistoryChanges::read(const QList<QJsonObject>& records)
+{
+    // Label changes need no fetch: the local copy keeps its own flags.
+    for (const auto& record : records) {
+        for (const auto& entry : objectList(record, QStringLiteral("messagesAdded"))) {
+            added(requiredText(objectField(entry, kMessage), kId, kWhat));
+        }
+        for (const auto& entry : objectList(record, QStringLiteral("messagesDeleted"))) {
+            deleted(requiredText(objectField(entry, kMessage), kId, kWhat));
+        }
+    }
+}
+
+void GmailHistoryChanges::added(const QString& id)
+{
+    m_deletedIds.removeAll(id);
+    if (!m_newIds.contains(id)) {
+        m_newIds.append(id);
+    }
+}
+
+void GmailHistoryChanges::deleted(const QString& id)
+{
+    m_newIds.removeAll(id);
+    if (!m_deletedIds.contains(id)) {
+        m_deletedIds.append(id);
+    }
+}
+
+} // namespace ostrel
