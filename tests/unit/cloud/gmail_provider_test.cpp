@@ -1,5 +1,6 @@
 #include "core/errors/gmail_api_exception.h"
 #include "core/errors/json_type_exception.h"
+#include "core/errors/ostrel_exception.h"
 #include "features/mail/data/gmail/gmail_provider.h"
 #include "features/mail/domain/message_not_found.h"
 #include "support/await.h"
@@ -95,6 +96,65 @@ TEST_F(GmailProviderTest, AnIdAddedThenDeletedInTheSameAnswerIsOnlyDeleted)
 
     EXPECT_EQ(result,
               (SyncResult{.cursor = historyCursor("9010"), .newIds = {"d3", "r1"}, .deletedIds = {"d1", "d2"}}));
+}
+
+TEST_F(GmailProviderTest, HistoryIsReadToItsLastPageAndAnIdDeletedOnALaterPageIsNotFetched)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9001", "messagesAdded": [{"message": {"id": "m1"}}, {"message": {"id": "d1"}}]}],
+        "nextPageToken": "p2", "historyId": "9050"})");
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9002", "messagesDeleted": [{"message": {"id": "d1"}}]}],
+        "nextPageToken": "p3", "historyId": "9050"})");
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9003", "messagesAdded": [{"message": {"id": "m2"}}]}], "historyId": "9050"})");
+
+    const auto result = await(provider.synchronize(historyCursor("9000")));
+
+    EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=9000",
+                                  "GET " + kBase + "/history?startHistoryId=9000&pageToken=p2",
+                                  "GET " + kBase + "/history?startHistoryId=9000&pageToken=p3"}));
+    EXPECT_EQ(result,
+              (SyncResult{.cursor = historyCursor("9050"), .newIds = {"m1", "m2"}, .deletedIds = {"d1"}}));
+}
+
+TEST_F(GmailProviderTest, ARepeatedHistoryPageTokenFailsTheSync)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9001", "messagesAdded": [{"message": {"id": "m1"}}]}],
+        "nextPageToken": "p2", "historyId": "9050"})");
+    // The last reply repeats: every later page names "p2" again.
+    server.replyJson("GET", kBase + "/history", R"({"history": [], "nextPageToken": "p2", "historyId": "9050"})");
+
+    try {
+        await(provider.synchronize(historyCursor("9000")));
+        ADD_FAILURE() << "a looping history was accepted";
+    } catch (const OstrelException& failure) {
+        EXPECT_EQ(failure.text(), "Gmail sent the same history page token twice; the sync was stopped.");
+    }
+    EXPECT_EQ(server.requests().size(), 2U);
+}
+
+// A long history is taken in bounded steps: the cursor stops at the last
+// record read and the next pass goes on from there.
+TEST_F(GmailProviderTest, AHistoryLongerThanOnePassResumesFromTheLastRecordRead)
+{
+    constexpr int kPagesPerPass = 100;
+    for (int page = 1; page <= kPagesPerPass + 1; ++page) {
+        server.replyJson("GET", kBase + "/history",
+                         QStringLiteral(R"({"history": [{"id": "%1", "messagesAdded": [{"message": {"id": "m%1"}}]}],
+                                           "nextPageToken": "p%2", "historyId": "99999"})")
+                             .arg(page)
+                             .arg(page + 1)
+                             .toStdString());
+    }
+
+    const auto result = await(provider.synchronize(historyCursor("0")));
+
+    EXPECT_EQ(server.requests().size(), std::size_t(kPagesPerPass));
+    EXPECT_EQ(result.cursor, historyCursor(QString::number(kPagesPerPass)));
+    EXPECT_EQ(result.newIds.size(), kPagesPerPass);
+    EXPECT_EQ(result.newIds.last(), QStringLiteral("m%1").arg(kPagesPerPass));
 }
 
 TEST_F(GmailProviderTest, AQuietHistoryKeepsOrAdvancesTheCursor)

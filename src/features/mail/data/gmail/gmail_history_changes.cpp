@@ -21,6 +21,9 @@ void GmailHistoryChanges::read(const QList<QJsonObject>& records)
         for (const auto& entry : objectList(record, QStringLiteral("messagesDeleted"))) {
             deleted(requiredText(objectField(entry, kMessage), kId, kWhat));
         }
+        if (auto id = optionalText(record, kId)) {
+            m_lastRecordId = std::move(id);
+        }
     }
 }
 

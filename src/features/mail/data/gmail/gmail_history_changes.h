@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace ostrel {
 
 // The message changes of Gmail history records, read in order: what the last
@@ -16,6 +18,8 @@ public:
 
     const QStringList& newIds() const { return m_newIds; }
     const QStringList& deletedIds() const { return m_deletedIds; }
+    // The "id" of the last record read: the history after it is still unread.
+    const std::optional<QString>& lastRecordId() const { return m_lastRecordId; }
 
 private:
     void added(const QString& id);
@@ -23,6 +27,7 @@ private:
 
     QStringList m_newIds;
     QStringList m_deletedIds;
+    std::optional<QString> m_lastRecordId;
 };
 
 } // namespace ostrel

@@ -8,10 +8,14 @@
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/message_not_found.h"
 
+#include <QSet>
+
 namespace ostrel {
 namespace {
 
 const QString kHistoryId = QStringLiteral("historyId");
+// History pages read in one pass; a longer history goes on in the next pass.
+constexpr int kMaxHistoryPages = 100;
 const QString kProfile = QStringLiteral("Gmail profile");
 const QString kStarred = QStringLiteral("STARRED");
 const QString kUnread = QStringLiteral("UNREAD");
@@ -61,11 +65,35 @@ QCoro::Task<SyncResult> GmailProvider::initialSync()
 
 QCoro::Task<SyncResult> GmailProvider::historySync(QString historyId)
 {
-    const auto page = co_await m_api->listHistory(historyId);
     GmailHistoryChanges changes;
-    changes.read(page.history);
-    co_return SyncResult{
-        .cursor = cursorAt(page.historyId), .newIds = changes.newIds(), .deletedIds = changes.deletedIds()};
+    QSet<QString> tokensSeen;
+    std::optional<QString> pageToken;
+    for (int pages = 1;; ++pages) {
+        const auto page = co_await m_api->listHistory(historyId, pageToken);
+        changes.read(page.history);
+        if (!page.nextPageToken) {
+            co_return SyncResult{.cursor = cursorAt(page.historyId),
+                                 .newIds = changes.newIds(),
+                                 .deletedIds = changes.deletedIds()};
+        }
+        if (pages == kMaxHistoryPages && changes.lastRecordId()) {
+            // The rest is read by the next pass, from the last record taken.
+            co_return SyncResult{.cursor = cursorAt(*changes.lastRecordId()),
+                                 .newIds = changes.newIds(),
+                                 .deletedIds = changes.deletedIds()};
+        }
+        if (pages >= kMaxHistoryPages) {
+            throw OstrelException(
+                QStringLiteral("Gmail listed %1 history pages without any change; the sync was stopped.")
+                    .arg(pages));
+        }
+        if (tokensSeen.contains(*page.nextPageToken)) {
+            throw OstrelException(
+                QStringLiteral("Gmail sent the same history page token twice; the sync was stopped."));
+        }
+        tokensSeen.insert(*page.nextPageToken);
+        pageToken = page.nextPageToken;
+    }
 }
 
 QCoro::Task<SyncResult> GmailProvider::resetSync()
