@@ -98,6 +98,29 @@ TEST_F(GmailProviderTest, AnIdAddedThenDeletedInTheSameAnswerIsOnlyDeleted)
               (SyncResult{.cursor = historyCursor("9010"), .newIds = {"d3", "r1"}, .deletedIds = {"d1", "d2"}}));
 }
 
+// History covers the whole mailbox; mail the user sent, drafts and spam are
+// not new inbox mail.
+TEST_F(GmailProviderTest, AnAddedMessageWhoseLabelsLeaveOutTheInboxIsNotNew)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [
+            {"id": "9001", "messagesAdded": [{"message": {"id": "sent1", "labelIds": ["SENT"]}},
+                                             {"message": {"id": "draft1", "labelIds": ["DRAFT"]}},
+                                             {"message": {"id": "spam1", "labelIds": ["SPAM", "UNREAD"]}},
+                                             {"message": {"id": "in1", "labelIds": ["UNREAD", "INBOX"]}},
+                                             {"message": {"id": "unlabelled"}},
+                                             {"message": {"id": "nolabels", "labelIds": []}}]},
+            {"id": "9002", "messagesDeleted": [{"message": {"id": "draft0"}}]}
+        ],
+        "historyId": "9010"})");
+
+    const auto result = await(provider.synchronize(historyCursor("9000")));
+
+    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9010"),
+                                  .newIds = {"in1", "unlabelled"},
+                                  .deletedIds = {"draft0"}}));
+}
+
 TEST_F(GmailProviderTest, HistoryIsReadToItsLastPageAndAnIdDeletedOnALaterPageIsNotFetched)
 {
     server.replyJson("GET", kBase + "/history", R"({

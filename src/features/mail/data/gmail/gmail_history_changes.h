@@ -9,7 +9,8 @@
 namespace ostrel {
 
 // The message changes of Gmail history records, read in order: what the last
-// record says about an id wins. An id added and deleted again (a draft
+// record says about an id wins. Only messages added to the inbox (or whose
+// labels are not given) count as new. An id added and deleted again (a draft
 // replaced at its next save, a message sent and gone) ends in the deleted
 // list only, so nobody fetches it; one deleted and added again is new.
 class GmailHistoryChanges {
