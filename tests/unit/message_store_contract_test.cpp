@@ -214,8 +214,13 @@ TEST_P(MessageStoreContract, SearchFollowsChangedAndRemovedTexts)
     EXPECT_TRUE(search("zebra").isEmpty());
     EXPECT_EQ(search("giraffe"), QStringList{QStringLiteral("1")});
 
-    await(store().removeMessage(kAccount, QStringLiteral("1")));
+    message.subject = QStringLiteral("delta report");
+    EXPECT_TRUE(await(store().refreshMessage(message)));
     EXPECT_TRUE(search("omega").isEmpty());
+    EXPECT_EQ(search("delta"), QStringList{QStringLiteral("1")});
+
+    await(store().removeMessage(kAccount, QStringLiteral("1")));
+    EXPECT_TRUE(search("delta").isEmpty());
     storeAll({header(QStringLiteral("2"))});
     await(store().clearAccount(kAccount));
     EXPECT_TRUE(search("subject").isEmpty());
@@ -359,6 +364,31 @@ TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeaders)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor);
     EXPECT_EQ(await(store().signatureOf(kAccount)), QStringLiteral("Ann"));
     EXPECT_EQ(await(store().draftsFor(kAccount)).size(), 1);
+}
+
+TEST_P(MessageStoreContract, RefreshingAStoredHeaderReplacesItsContentAndKeepsWhatTheUserDid)
+{
+    storeAll({header(QStringLiteral("1"), at(1), screening_states::pending)});
+    await(store().setMessageFlags(kAccount, QStringLiteral("1"), MessageFlags{.isRead = true, .isStarred = true}));
+    await(store().setFolder(kAccount, QStringLiteral("1"), folders::archive));
+    auto fresh = header(QStringLiteral("1"), at(2), screening_states::blocked);
+    fresh.subject = QStringLiteral("Edited subject");
+    fresh.preview = QStringLiteral("Edited text");
+
+    EXPECT_TRUE(await(store().refreshMessage(fresh)));
+
+    auto expected = fresh;
+    expected.isRead = true;
+    expected.isStarred = true;
+    expected.screeningState = screening_states::pending;
+    EXPECT_EQ(await(store().messagesIn(kAccount, folders::archive)), QList{expected});
+    EXPECT_TRUE(await(store().messagesFor(kAccount, 50)).isEmpty());
+}
+
+TEST_P(MessageStoreContract, RefreshingAnUnknownHeaderStoresNothing)
+{
+    EXPECT_FALSE(await(store().refreshMessage(header(QStringLiteral("1")))));
+    EXPECT_TRUE(await(store().messagesFor(kAccount, 50)).isEmpty());
 }
 
 TEST_P(MessageStoreContract, RemoveMessageDropsOnlyThatHeader)

@@ -1,6 +1,4 @@
 // One account's sync pass over a scripted provider, against every store.
-// Re-storing a header differs between the stores (star and folder), so only
-// what holds for all of them is asserted here.
 
 #include "features/mail/domain/sync_service.h"
 
@@ -196,22 +194,29 @@ TEST_P(SyncServicePass, resetWithoutNewIdsLeavesTheAccountEmpty)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 
-TEST_P(SyncServicePass, restoredHeaderIsUnreadAndScreenedAfresh)
+// A server reports a message again whenever it changes, our own replayed
+// "mark read" included: the content is refreshed, what the user did stays.
+TEST_P(SyncServicePass, aReReportedMessageKeepsItsReadStateStarFolderAndScreening)
 {
     storeHeader(QStringLiteral("m1"));
-    await(store().setMessageFlags(kAccount, QStringLiteral("m1"), MessageFlags{.isRead = true}));
+    await(store().setMessageFlags(kAccount, QStringLiteral("m1"), MessageFlags{.isRead = true, .isStarred = true}));
+    await(store().setFolder(kAccount, QStringLiteral("m1"), folders::archive));
     await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::domain,
                                                       .normalizedValue = QStringLiteral("shop.example"),
                                                       .action = SenderAction::block}));
-    serve(QStringLiteral("m1"));
+    serve(QStringLiteral("m1")).subject = QStringLiteral("Edited on the server");
     m_provider.syncResult = SyncResult{.cursor = cursor(2), .newIds = {QStringLiteral("m1")}};
 
     syncPass();
 
-    const auto m1 = storedMessage(QStringLiteral("m1"));
-    ASSERT_TRUE(m1);
-    EXPECT_FALSE(m1->isRead);
-    EXPECT_EQ(m1->screeningState, screening_states::blocked);
+    EXPECT_TRUE(stored().isEmpty());
+    const auto archived = await(store().messagesIn(kAccount, folders::archive));
+    ASSERT_EQ(archived.size(), 1);
+    EXPECT_EQ(archived.first().subject, QStringLiteral("Edited on the server"));
+    EXPECT_EQ(archived.first().fromAddress, QStringLiteral("carl@shop.example"));
+    EXPECT_TRUE(archived.first().isRead);
+    EXPECT_TRUE(archived.first().isStarred);
+    EXPECT_EQ(archived.first().screeningState, screening_states::accepted);
 }
 
 TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)

@@ -56,6 +56,24 @@ QCoro::Task<void> InMemoryMessageStore::upsertMessage(StoredMessage message)
     co_return;
 }
 
+QCoro::Task<bool> InMemoryMessageStore::refreshMessage(StoredMessage message)
+{
+    auto account = m_messages.find(message.accountId);
+    if (account == m_messages.end()) {
+        co_return false;
+    }
+    auto stored = account->find(message.remoteId);
+    if (stored == account->end()) {
+        co_return false;
+    }
+    message.threadId = stored->threadId;
+    message.isRead = stored->isRead;
+    message.isStarred = stored->isStarred;
+    message.screeningState = stored->screeningState;
+    *stored = std::move(message);
+    co_return true;
+}
+
 QCoro::Task<void> InMemoryMessageStore::removeMessage(QString accountId, QString remoteId)
 {
     if (auto account = m_messages.find(accountId); account != m_messages.end()) {

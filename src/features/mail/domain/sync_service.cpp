@@ -57,7 +57,12 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
         }
         const auto decision = m_engine.decide(message->fromAddress, known, rules);
         const auto header = headerFor(accountId, *message, decision);
-        co_await m_store.upsertMessage(header);
+        // Reported again (changed on the server, or by our own replayed
+        // action): the content is refreshed, what the user did stays.
+        const bool known = co_await m_store.refreshMessage(header);
+        if (!known) {
+            co_await m_store.upsertMessage(header);
+        }
     }
     for (const auto& remoteId : result.deletedIds) {
         co_await m_store.removeMessage(accountId, remoteId);

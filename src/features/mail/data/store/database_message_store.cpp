@@ -178,6 +178,22 @@ QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
     });
 }
 
+QCoro::Task<bool> DatabaseMessageStore::refreshMessage(StoredMessage message)
+{
+    return m_database->transaction([message](SqlConnection& sql) {
+        const int changed = sql.execute(
+            QStringLiteral(R"(UPDATE "messages" SET "from_address" = ?2, "from_display" = ?3, "subject" = ?4, )"
+                           R"("preview" = ?5, "sent_at" = ?6, "rfc_message_id" = ?7 WHERE "id" = ?1)"),
+            {message.key(), message.fromAddress, sqlValueOf(message.fromDisplay), sqlValueOf(message.subject),
+             sqlValueOf(message.preview), epochSeconds(message.sentAt), sqlValueOf(message.rfcMessageId)});
+        if (changed == 0) {
+            return false;
+        }
+        message_search_index::indexMessage(sql, message.key());
+        return true;
+    });
+}
+
 QCoro::Task<void> DatabaseMessageStore::removeMessage(QString accountId, QString remoteId)
 {
     return m_database->transaction([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
