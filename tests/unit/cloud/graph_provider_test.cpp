@@ -52,7 +52,7 @@ TEST_F(GraphProviderTest, TheFirstSyncReadsTheInboxDeltaAndKeepsAnAbsoluteLink)
 
     const auto result = await(provider.synchronize({}));
 
-    EXPECT_EQ(wire(), Lines{"GET " + kInboxDelta});
+    EXPECT_EQ(wire(), Lines{"GET " + kInboxDelta + "?$select=id"});
     EXPECT_EQ(result, (SyncResult{.cursor = deltaCursor(next), .newIds = {"m1", "m2"}, .deletedIds = {"m0"}}));
 }
 

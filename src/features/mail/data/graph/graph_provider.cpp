@@ -49,11 +49,9 @@ QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
 QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLink)
 {
     const auto page = co_await m_api->delta(std::move(deltaLink));
-    SyncResult result{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}), .deletedIds = page.removed};
-    for (const auto& message : page.changed) {
-        result.newIds.append(requiredText(message, QStringLiteral("id"), QStringLiteral("Graph delta message")));
-    }
-    co_return result;
+    co_return SyncResult{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}),
+                         .newIds = page.changedIds,
+                         .deletedIds = page.removed};
 }
 
 QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
