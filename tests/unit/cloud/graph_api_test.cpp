@@ -48,6 +48,8 @@ TEST_P(GraphApiWire, SendsTheRequestOfEachOperation)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1U);
     testing::expectWire(requests[0], wire.method, wire.target, wire.body);
+    // Ids that survive a move to another folder.
+    EXPECT_EQ(requests[0].header("Prefer"), R"(IdType="ImmutableId")");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +160,7 @@ TEST_F(GraphApiTest, DeltaFollowsEveryPageAndReturnsTheLastDeltaLink)
     const auto requests = server.requests();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].header("Authorization"), "Bearer token-" + std::to_string(i + 1));
+        EXPECT_EQ(requests[i].header("Prefer"), R"(IdType="ImmutableId")");
     }
 }
 

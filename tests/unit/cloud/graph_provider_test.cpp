@@ -53,7 +53,8 @@ TEST_F(GraphProviderTest, TheFirstSyncReadsTheInboxDeltaAndKeepsAnAbsoluteLink)
     const auto result = await(provider.synchronize({}));
 
     EXPECT_EQ(wire(), Lines{"GET " + kInboxDelta + "?$select=id"});
-    EXPECT_EQ(result, (SyncResult{.cursor = deltaCursor(next), .newIds = {"m1", "m2"}, .deletedIds = {"m0"}}));
+    // Graph reports a message moved out of the inbox as removed from it.
+    EXPECT_EQ(result, (SyncResult{.cursor = deltaCursor(next), .newIds = {"m1", "m2"}, .leftInboxIds = {"m0"}}));
 }
 
 TEST_F(GraphProviderTest, ALaterSyncFollowsTheStoredLink)

@@ -265,6 +265,30 @@ TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndTheP
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
 
+// Our own archive or delete moves the message out of the server's inbox, and
+// the inbox's changes report it removed: only a copy still in the local
+// inbox goes.
+TEST_P(SyncServicePass, aMessageThatLeftTheInboxIsRemovedOnlyWhereItIsStillInTheInbox)
+{
+    for (const auto* id : {"archived", "trashed", "snoozed", "inInbox"}) {
+        storeHeader(QString::fromLatin1(id));
+    }
+    await(store().setFolder(kAccount, QStringLiteral("archived"), folders::archive));
+    await(store().setFolder(kAccount, QStringLiteral("trashed"), folders::trash));
+    await(store().setFolder(kAccount, QStringLiteral("snoozed"), folders::snoozed));
+    m_provider.syncResult = SyncResult{
+        .cursor = cursor(2),
+        .leftInboxIds = {QStringLiteral("archived"), QStringLiteral("trashed"), QStringLiteral("snoozed"),
+                         QStringLiteral("inInbox"), QStringLiteral("never-stored")}};
+
+    syncPass();
+
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::archive))), QStringList{"archived"});
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::trash))), QStringList{"trashed"});
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::snoozed))), QStringList{"snoozed"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SyncServicePass, ::testing::ValuesIn(testing::messageStoreKinds()),
                          [](const auto& info) { return info.param.name; });
 

@@ -11,7 +11,12 @@ namespace ostrel {
 struct SyncResult {
     SyncCursorData cursor;
     QStringList newIds;
+    // Gone from the mailbox: removed wherever the local copy is filed.
     QStringList deletedIds;
+    // Moved out of the synced inbox (by another client, or by our own
+    // archive or delete): removed only where the local copy is still filed
+    // in the inbox.
+    QStringList leftInboxIds;
     bool reset = false;
 
     bool operator==(const SyncResult&) const = default;

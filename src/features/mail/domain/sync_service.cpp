@@ -4,6 +4,8 @@
 #include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/screening_state.h"
 
+#include <QSet>
+
 namespace ostrel {
 namespace {
 
@@ -66,6 +68,18 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     }
     for (const auto& remoteId : result.deletedIds) {
         co_await m_store.removeMessage(accountId, remoteId);
+    }
+    if (!result.leftInboxIds.isEmpty()) {
+        const auto inboxHeaders = co_await m_store.messagesIn(accountId, folders::inbox);
+        QSet<QString> inInbox;
+        for (const auto& header : inboxHeaders) {
+            inInbox.insert(header.remoteId);
+        }
+        for (const auto& remoteId : result.leftInboxIds) {
+            if (inInbox.contains(remoteId)) {
+                co_await m_store.removeMessage(accountId, remoteId);
+            }
+        }
     }
     co_await m_store.saveCursor(accountId, folders::inbox, result.cursor);
 }

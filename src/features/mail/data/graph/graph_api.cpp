@@ -31,7 +31,10 @@ QUrl GraphApi::defaultOrigin()
 }
 
 GraphApi::GraphApi(std::shared_ptr<HttpClient> http, TokenFunction token, const QUrl& origin)
-    : m_client(std::move(http), std::move(token))
+    // Immutable ids: a message keeps its id when it moves to another folder,
+    // so an archived or deleted message can still be found and restored.
+    : m_client(std::move(http), std::move(token),
+               {{QByteArrayLiteral("Prefer"), QByteArrayLiteral(R"(IdType="ImmutableId")")}})
     , m_base(restUrl(origin, {QStringLiteral("v1.0")}))
 {
 }

@@ -51,7 +51,7 @@ QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLin
     const auto page = co_await m_api->delta(std::move(deltaLink));
     co_return SyncResult{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}),
                          .newIds = page.changedIds,
-                         .deletedIds = page.removed};
+                         .leftInboxIds = page.removed};
 }
 
 QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
