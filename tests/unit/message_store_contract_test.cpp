@@ -347,11 +347,14 @@ TEST_P(MessageStoreContract, BlankSignatureRemovesIt)
     EXPECT_EQ(await(store().signatureOf(kAccount)), std::nullopt);
 }
 
-TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeaders)
+TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeadersFromTheServer)
 {
     const SenderRule rule{RuleType::domain, QStringLiteral("example.net"), SenderAction::accept, 0};
     const SyncCursorData cursor({{QStringLiteral("historyId"), QStringLiteral("5")}});
-    storeAll({header(QStringLiteral("1")), header(QStringLiteral("2"))});
+    storeAll({header(QStringLiteral("1")), header(QStringLiteral("2")), header(QStringLiteral("sent-1"))});
+    await(store().setFolder(kAccount, QStringLiteral("2"), folders::archive));
+    await(store().setFolder(kAccount, QStringLiteral("sent-1"), folders::sent));
+    await(store().saveBody(kAccount, QStringLiteral("sent-1"), QStringLiteral("What I sent")));
     await(store().saveSenderRule(kAccount, rule));
     await(store().saveCursor(kAccount, folders::inbox, cursor));
     await(store().setSignature(kAccount, QStringLiteral("Ann")));
@@ -360,6 +363,12 @@ TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeaders)
     await(store().clearAccount(kAccount));
 
     EXPECT_TRUE(await(store().messagesFor(kAccount, 50)).isEmpty());
+    EXPECT_TRUE(await(store().messagesIn(kAccount, folders::archive)).isEmpty());
+    // A sent message recorded here is listed by no server: it stays, whole.
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::sent))), QStringList{QStringLiteral("sent-1")});
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("sent-1"))),
+              StoredBody{.plainText = QStringLiteral("What I sent")});
+    EXPECT_EQ(await(store().searchMessages(kAccount, QStringLiteral("sent"))).size(), 1);
     EXPECT_EQ(await(store().senderRules(kAccount)), QList{rule});
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor);
     EXPECT_EQ(await(store().signatureOf(kAccount)), QStringLiteral("Ann"));

@@ -99,11 +99,6 @@ void unindexMessage(SqlConnection& sql, const QString& messageId)
     deleteRows(sql, QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "id" = ?1)"), messageId);
 }
 
-void unindexAccount(SqlConnection& sql, const QString& accountId)
-{
-    deleteRows(sql, QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1)"), accountId);
-}
-
 bool canNarrow(const QString& foldedText)
 {
     return foldedText.toUcs4().size() >= kTokenLength;

@@ -29,7 +29,6 @@ void rebuild(SqlConnection& sql);
 void indexMessage(SqlConnection& sql, const QString& messageId);
 // Run before the messages rows themselves are deleted.
 void unindexMessage(SqlConnection& sql, const QString& messageId);
-void unindexAccount(SqlConnection& sql, const QString& accountId);
 
 // Whether the folded text is long enough for the index to narrow the search
 // (three characters); shorter texts must be looked for in every message.

@@ -189,15 +189,22 @@ TEST_F(GmailProviderTest, AQuietHistoryKeepsOrAdvancesTheCursor)
     EXPECT_EQ(await(provider.synchronize(historyCursor("9005"))), SyncResult{.cursor = historyCursor("9005")});
 }
 
-TEST_F(GmailProviderTest, ExpiredHistoryResetsFromTheProfilesCurrentPosition)
+// Mail from before the reset is listed again as on a first sync; Gmail ids
+// never change, so local copies keep their state.
+TEST_F(GmailProviderTest, ExpiredHistoryResetsFromTheProfilesCurrentPositionAndListsTheInboxAgain)
 {
+    server.replyJson("GET", kBase + "/messages", R"({"messages":[{"id":"m2"},{"id":"m1"}]})");
     server.reply("GET", kBase + "/history", {.status = 404, .body = R"({"error":{"code":404,"message":"Not Found"}})"});
     server.replyJson("GET", kBase + "/profile", R"({"emailAddress":"me@gmail.com","historyId":"12000"})");
 
     const auto result = await(provider.synchronize(historyCursor("17")));
 
-    EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=17", "GET " + kBase + "/profile"}));
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("12000"), .reset = true}));
+    EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=17", "GET " + kBase + "/profile",
+                                  "GET " + kBase + "/messages?maxResults=50&labelIds=INBOX"}));
+    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("12000"),
+                                  .newIds = {"m2", "m1"},
+                                  .reset = true,
+                                  .idsStayValid = true}));
 }
 
 TEST_F(GmailProviderTest, OtherHistoryFailuresAreRaised)

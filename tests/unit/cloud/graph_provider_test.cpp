@@ -77,7 +77,7 @@ TEST_F(GraphProviderTest, GoneOnTheSecondPageResetsWithAnEmptyCursorAndNoIds)
     const auto result = await(provider.synchronize({}));
 
     EXPECT_EQ(server.requests().size(), 2U);
-    EXPECT_EQ(result, SyncResult{.reset = true});
+    EXPECT_EQ(result, (SyncResult{.reset = true, .idsStayValid = true}));
 }
 
 TEST_F(GraphProviderTest, OtherSyncFailuresAreRaised)

@@ -182,15 +182,48 @@ TEST_P(SyncServicePass, resetDropsOldHeadersBeforeStoringNewOnes)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 
-TEST_P(SyncServicePass, resetWithoutNewIdsLeavesTheAccountEmpty)
+TEST_P(SyncServicePass, resetWithoutNewIdsKeepsOnlyTheSentRecordsThatExistOnlyHere)
 {
     storeHeader(QStringLiteral("old1"));
     storeHeader(QStringLiteral("old2"));
+    await(store().setFolder(kAccount, QStringLiteral("old2"), folders::archive));
+    storeHeader(QStringLiteral("sent-d1"));
+    await(store().setFolder(kAccount, QStringLiteral("sent-d1"), folders::sent));
     m_provider.syncResult = SyncResult{.cursor = cursor(100), .reset = true};
 
     syncPass();
 
     EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(await(store().messagesIn(kAccount, folders::archive)).isEmpty());
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::sent))), QStringList{"sent-d1"});
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
+}
+
+// Gmail and Graph (immutable) ids outlive an expired cursor: nothing the user
+// did is lost, and what is listed again is refreshed in place.
+TEST_P(SyncServicePass, aResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
+{
+    storeHeader(QStringLiteral("read"));
+    await(store().setMessageFlags(kAccount, QStringLiteral("read"), MessageFlags{.isRead = true, .isStarred = true}));
+    storeHeader(QStringLiteral("archived"));
+    await(store().setFolder(kAccount, QStringLiteral("archived"), folders::archive));
+    await(store().saveBody(kAccount, QStringLiteral("archived"), QStringLiteral("kept text")));
+    serve(QStringLiteral("read"));
+    serve(QStringLiteral("new"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(100),
+                                       .newIds = {QStringLiteral("read"), QStringLiteral("new")},
+                                       .reset = true,
+                                       .idsStayValid = true};
+
+    syncPass();
+
+    EXPECT_EQ(idsOf(stored()), (QStringList{"new", "read"}));
+    EXPECT_TRUE(storedMessage(QStringLiteral("read"))->isRead);
+    EXPECT_TRUE(storedMessage(QStringLiteral("read"))->isStarred);
+    EXPECT_FALSE(storedMessage(QStringLiteral("new"))->isRead);
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::archive))), QStringList{"archived"});
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("archived"))),
+              StoredBody{.plainText = QStringLiteral("kept text")});
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 

@@ -45,7 +45,11 @@ QCoro::Task<std::optional<QString>> InMemoryMessageStore::providerTypeOf(QString
 
 QCoro::Task<void> InMemoryMessageStore::clearAccount(QString accountId)
 {
-    m_messages.remove(accountId);
+    if (auto account = m_messages.find(accountId); account != m_messages.end()) {
+        account->removeIf([&](QMap<QString, StoredMessage>::iterator entry) {
+            return folderOf(accountId, entry.key()) != folders::sent;
+        });
+    }
     co_return;
 }
 

@@ -30,6 +30,9 @@ public:
     virtual QCoro::Task<QStringList> accountIds() = 0;
     virtual QCoro::Task<void> registerAccount(QString accountId, QString providerType) = 0;
     virtual QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) = 0;
+    // Drops the account's messages that came from its server. The records
+    // that exist only here, the sent messages filed in "SENT", stay: no
+    // server lists them again.
     virtual QCoro::Task<void> clearAccount(QString accountId) = 0;
 
     // Message headers and folders

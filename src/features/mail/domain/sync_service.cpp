@@ -42,7 +42,7 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     // Values are made before the co_await: g++ 12 mishandles temporaries inside its operand.
     const auto cursor = stored.value_or(SyncCursorData());
     const auto result = co_await m_provider.synchronize(cursor);
-    if (result.reset) {
+    if (result.reset && !result.idsStayValid) {
         co_await m_store.clearAccount(accountId);
     }
 

@@ -98,10 +98,12 @@ QCoro::Task<SyncResult> GmailProvider::historySync(QString historyId)
 
 QCoro::Task<SyncResult> GmailProvider::resetSync()
 {
-    // Mail from before this moment is not listed again; only later changes
-    // arrive through the history.
-    const auto profile = co_await m_api->getProfile();
-    co_return SyncResult{.cursor = profileCursor(profile), .reset = true};
+    // The inbox is listed again as on a first sync. Gmail ids never change,
+    // so the local copies keep their state.
+    auto result = co_await initialSync();
+    result.reset = true;
+    result.idsStayValid = true;
+    co_return result;
 }
 
 QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)

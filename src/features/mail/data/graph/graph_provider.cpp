@@ -42,8 +42,9 @@ QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
         co_return co_await deltaSync(cursor.text(kDeltaLink));
     } catch (const GraphDeltaExpired&) {
         // The next pass starts a new delta, which reports the whole inbox.
+        // Immutable ids stay valid, so the local copies keep their state.
     }
-    co_return SyncResult{.reset = true};
+    co_return SyncResult{.reset = true, .idsStayValid = true};
 }
 
 QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLink)

@@ -137,15 +137,17 @@ QCoro::Task<std::optional<QString>> DatabaseMessageStore::providerTypeOf(QString
 QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
 {
     return m_database->transaction([accountId](SqlConnection& sql) {
-        const SqlParams params{accountId};
-        message_search_index::unindexAccount(sql, accountId);
-        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN )"
-                                   R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
+        // The sent messages recorded here are kept: no server lists them again.
+        const SqlParams params{accountId, folders::sent};
+        const QString synced
+            = QStringLiteral(R"(SELECT "id" FROM "messages" WHERE "account_id" = ?1 AND "mailbox_id" IS NOT ?2)");
+        for (const auto& row : sql.query(synced, params)) {
+            message_search_index::unindexMessage(sql, row.text(0));
+        }
+        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN (%1))").arg(synced), params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" IN (%1))").arg(synced), params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "account_id" = ?1 AND "mailbox_id" IS NOT ?2)"),
                     params);
-        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" IN )"
-                                   R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
-                    params);
-        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "account_id" = ?1)"), params);
     });
 }
 
