@@ -1,5 +1,7 @@
 #include "support/fake_mail_provider.h"
 
+#include "features/mail/domain/message_not_found.h"
+
 #include "core/errors/ostrel_exception.h"
 
 namespace ostrel::testing {
@@ -39,6 +41,9 @@ QCoro::Task<MailMessage> FakeMailProvider::fetchMessage(QString remoteId)
 {
     fetched.append(remoteId);
     record(remoteId, QStringLiteral("fetchMessage(%1)").arg(remoteId));
+    if (goneIds.contains(remoteId)) {
+        throw MessageNotFound(QStringLiteral("GmailApiException(404): Requested entity was not found."));
+    }
     const auto found = messages.constFind(remoteId);
     if (found == messages.constEnd()) {
         throw OstrelException(QStringLiteral("no message ") + remoteId);

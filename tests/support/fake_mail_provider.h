@@ -12,7 +12,9 @@ namespace ostrel::testing {
 
 // A scripted mailbox: answers synchronize with `syncResult`, serves
 // `messages` by id, and records every call in `calls` ("markRead(m1, true)").
-// Calls naming an id in `failingIds` raise, as a refusing server would.
+// Calls naming an id in `failingIds` raise, as a refusing server would;
+// fetching an id in `goneIds` raises MessageNotFound, as for a message deleted
+// since it was listed.
 // With `holdChanges` set, every change call waits at that gate once recorded.
 class FakeMailProvider final : public MailProvider {
 public:
@@ -21,6 +23,7 @@ public:
     SyncResult syncResult;
     QHash<QString, MailMessage> messages;
     QSet<QString> failingIds;
+    QSet<QString> goneIds;
     ManualGate* holdChanges = nullptr;
 
     QList<SyncCursorData> cursorsSeen;

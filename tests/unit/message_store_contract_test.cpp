@@ -214,8 +214,13 @@ TEST_P(MessageStoreContract, SearchFollowsChangedAndRemovedTexts)
     EXPECT_TRUE(search("zebra").isEmpty());
     EXPECT_EQ(search("giraffe"), QStringList{QStringLiteral("1")});
 
-    await(store().removeMessage(kAccount, QStringLiteral("1")));
+    message.subject = QStringLiteral("delta report");
+    EXPECT_TRUE(await(store().refreshMessage(message)));
     EXPECT_TRUE(search("omega").isEmpty());
+    EXPECT_EQ(search("delta"), QStringList{QStringLiteral("1")});
+
+    await(store().removeMessage(kAccount, QStringLiteral("1")));
+    EXPECT_TRUE(search("delta").isEmpty());
     storeAll({header(QStringLiteral("2"))});
     await(store().clearAccount(kAccount));
     EXPECT_TRUE(search("subject").isEmpty());
@@ -342,11 +347,14 @@ TEST_P(MessageStoreContract, BlankSignatureRemovesIt)
     EXPECT_EQ(await(store().signatureOf(kAccount)), std::nullopt);
 }
 
-TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeaders)
+TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeadersFromTheServer)
 {
     const SenderRule rule{RuleType::domain, QStringLiteral("example.net"), SenderAction::accept, 0};
     const SyncCursorData cursor({{QStringLiteral("historyId"), QStringLiteral("5")}});
-    storeAll({header(QStringLiteral("1")), header(QStringLiteral("2"))});
+    storeAll({header(QStringLiteral("1")), header(QStringLiteral("2")), header(QStringLiteral("sent-1"))});
+    await(store().setFolder(kAccount, QStringLiteral("2"), folders::archive));
+    await(store().setFolder(kAccount, QStringLiteral("sent-1"), folders::sent));
+    await(store().saveBody(kAccount, QStringLiteral("sent-1"), QStringLiteral("What I sent")));
     await(store().saveSenderRule(kAccount, rule));
     await(store().saveCursor(kAccount, folders::inbox, cursor));
     await(store().setSignature(kAccount, QStringLiteral("Ann")));
@@ -355,10 +363,41 @@ TEST_P(MessageStoreContract, ClearAccountRemovesOnlyHeaders)
     await(store().clearAccount(kAccount));
 
     EXPECT_TRUE(await(store().messagesFor(kAccount, 50)).isEmpty());
+    EXPECT_TRUE(await(store().messagesIn(kAccount, folders::archive)).isEmpty());
+    // A sent message recorded here is listed by no server: it stays, whole.
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::sent))), QStringList{QStringLiteral("sent-1")});
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("sent-1"))),
+              StoredBody{.plainText = QStringLiteral("What I sent")});
+    EXPECT_EQ(await(store().searchMessages(kAccount, QStringLiteral("sent"))).size(), 1);
     EXPECT_EQ(await(store().senderRules(kAccount)), QList{rule});
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor);
     EXPECT_EQ(await(store().signatureOf(kAccount)), QStringLiteral("Ann"));
     EXPECT_EQ(await(store().draftsFor(kAccount)).size(), 1);
+}
+
+TEST_P(MessageStoreContract, RefreshingAStoredHeaderReplacesItsContentAndKeepsWhatTheUserDid)
+{
+    storeAll({header(QStringLiteral("1"), at(1), screening_states::pending)});
+    await(store().setMessageFlags(kAccount, QStringLiteral("1"), MessageFlags{.isRead = true, .isStarred = true}));
+    await(store().setFolder(kAccount, QStringLiteral("1"), folders::archive));
+    auto fresh = header(QStringLiteral("1"), at(2), screening_states::blocked);
+    fresh.subject = QStringLiteral("Edited subject");
+    fresh.preview = QStringLiteral("Edited text");
+
+    EXPECT_TRUE(await(store().refreshMessage(fresh)));
+
+    auto expected = fresh;
+    expected.isRead = true;
+    expected.isStarred = true;
+    expected.screeningState = screening_states::pending;
+    EXPECT_EQ(await(store().messagesIn(kAccount, folders::archive)), QList{expected});
+    EXPECT_TRUE(await(store().messagesFor(kAccount, 50)).isEmpty());
+}
+
+TEST_P(MessageStoreContract, RefreshingAnUnknownHeaderStoresNothing)
+{
+    EXPECT_FALSE(await(store().refreshMessage(header(QStringLiteral("1")))));
+    EXPECT_TRUE(await(store().messagesFor(kAccount, 50)).isEmpty());
 }
 
 TEST_P(MessageStoreContract, RemoveMessageDropsOnlyThatHeader)

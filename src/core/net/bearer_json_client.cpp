@@ -4,9 +4,11 @@
 
 namespace ostrel {
 
-BearerJsonClient::BearerJsonClient(std::shared_ptr<HttpClient> http, TokenFunction token)
+BearerJsonClient::BearerJsonClient(std::shared_ptr<HttpClient> http, TokenFunction token,
+                                   QList<QPair<QByteArray, QByteArray>> fixedHeaders)
     : m_http(std::move(http))
     , m_token(std::move(token))
+    , m_fixedHeaders(std::move(fixedHeaders))
 {
 }
 
@@ -32,6 +34,7 @@ QCoro::Task<HttpRequest> BearerJsonClient::authorised(QByteArray method, QUrl ur
     const QString token = co_await m_token();
     HttpRequest request{.method = std::move(method), .url = std::move(url)};
     request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()});
+    request.headers.append(m_fixedHeaders);
     if (jsonBody) {
         request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
         request.body = std::move(jsonBody);

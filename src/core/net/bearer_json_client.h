@@ -12,7 +12,9 @@ namespace ostrel {
 // before each request.
 class BearerJsonClient {
 public:
-    BearerJsonClient(std::shared_ptr<HttpClient> http, TokenFunction token);
+    // `fixedHeaders` go out with every request.
+    BearerJsonClient(std::shared_ptr<HttpClient> http, TokenFunction token,
+                     QList<QPair<QByteArray, QByteArray>> fixedHeaders = {});
 
     // `jsonBody` absent: the request has no content and no content type.
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody = std::nullopt);
@@ -28,6 +30,7 @@ private:
 
     std::shared_ptr<HttpClient> m_http;
     TokenFunction m_token;
+    QList<QPair<QByteArray, QByteArray>> m_fixedHeaders;
 };
 
 } // namespace ostrel

@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"sendFresh", [](GmailApi* api) { return api->sendRaw("RnJvbTo=", std::nullopt); }, "POST",
              kBase + "/messages/send", R"({"raw":"RnJvbTo="})"},
         Case{"listHistory", [](GmailApi* api) { return discardResult(api->listHistory("4711")); }, "GET",
-             kBase + "/history?startHistoryId=4711", ""}),
+             kBase + "/history?startHistoryId=4711", ""},
+        Case{"listHistoryLaterPage",
+             [](GmailApi* api) { return discardResult(api->listHistory("4711", QStringLiteral("p2"))); }, "GET",
+             kBase + "/history?startHistoryId=4711&pageToken=p2", ""}),
     testing::wireCaseName<GmailApi>);
 
 TEST_F(GmailApiTest, AsksForTheTokenBeforeEveryRequest)

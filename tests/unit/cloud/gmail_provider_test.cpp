@@ -1,6 +1,8 @@
 #include "core/errors/gmail_api_exception.h"
 #include "core/errors/json_type_exception.h"
+#include "core/errors/ostrel_exception.h"
 #include "features/mail/data/gmail/gmail_provider.h"
+#include "features/mail/domain/message_not_found.h"
 #include "support/await.h"
 #include "test_tokens.h"
 #include "wire_case.h"
@@ -54,23 +56,128 @@ TEST_F(GmailProviderTest, AnEmptyCursorReadsTheProfileThenTheNewestInboxIds)
     EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9000"), .newIds = {"m3", "m2", "m1"}}));
 }
 
-TEST_F(GmailProviderTest, HistoryReportsAddedAndDeletedIdsInOrderWithDuplicatesAndIgnoresLabels)
+TEST_F(GmailProviderTest, HistoryReportsAddedAndDeletedIdsInOrderAndIgnoresLabelChanges)
 {
     server.replyJson("GET", kBase + "/history", R"({
         "history": [
             {"id": "9001", "messagesAdded": [{"message": {"id": "m4", "labelIds": ["INBOX"]}},
-                                             {"message": {"id": "m5", "labelIds": ["SENT"]}}],
+                                             {"message": {"id": "m5", "labelIds": ["INBOX", "UNREAD"]}}],
              "labelsAdded": [{"message": {"id": "m1"}, "labelIds": ["STARRED"]}]},
-            {"id": "9002", "messagesDeleted": [{"message": {"id": "m4"}}],
+            {"id": "9002", "messagesDeleted": [{"message": {"id": "m3"}}],
              "labelsRemoved": [{"message": {"id": "m2"}, "labelIds": ["UNREAD"]}]},
-            {"id": "9003", "messagesAdded": [{"message": {"id": "m4"}}]}
+            {"id": "9003", "messagesAdded": [{"message": {"id": "m6"}}, {"message": {"id": "m4"}}]}
         ],
         "historyId": "9010"})");
 
     const auto result = await(provider.synchronize(historyCursor("9000")));
 
     EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=9000"}));
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9010"), .newIds = {"m4", "m5", "m4"}, .deletedIds = {"m4"}}));
+    EXPECT_EQ(result,
+              (SyncResult{.cursor = historyCursor("9010"), .newIds = {"m4", "m5", "m6"}, .deletedIds = {"m3"}}));
+}
+
+// A draft gets a new id at every save and loses the old one; a message that
+// is gone by the end of the answer is not to be fetched. What the last record
+// says about an id wins.
+TEST_F(GmailProviderTest, AnIdAddedThenDeletedInTheSameAnswerIsOnlyDeleted)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [
+            {"id": "9001", "messagesAdded": [{"message": {"id": "d1"}}]},
+            {"id": "9002", "messagesDeleted": [{"message": {"id": "d1"}}],
+             "messagesAdded": [{"message": {"id": "d2"}}]},
+            {"id": "9003", "messagesDeleted": [{"message": {"id": "d2"}}, {"message": {"id": "r1"}}],
+             "messagesAdded": [{"message": {"id": "d3"}}]},
+            {"id": "9004", "messagesAdded": [{"message": {"id": "r1"}}]}
+        ],
+        "historyId": "9010"})");
+
+    const auto result = await(provider.synchronize(historyCursor("9000")));
+
+    EXPECT_EQ(result,
+              (SyncResult{.cursor = historyCursor("9010"), .newIds = {"d3", "r1"}, .deletedIds = {"d1", "d2"}}));
+}
+
+// History covers the whole mailbox; mail the user sent, drafts and spam are
+// not new inbox mail.
+TEST_F(GmailProviderTest, AnAddedMessageWhoseLabelsLeaveOutTheInboxIsNotNew)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [
+            {"id": "9001", "messagesAdded": [{"message": {"id": "sent1", "labelIds": ["SENT"]}},
+                                             {"message": {"id": "draft1", "labelIds": ["DRAFT"]}},
+                                             {"message": {"id": "spam1", "labelIds": ["SPAM", "UNREAD"]}},
+                                             {"message": {"id": "in1", "labelIds": ["UNREAD", "INBOX"]}},
+                                             {"message": {"id": "unlabelled"}},
+                                             {"message": {"id": "nolabels", "labelIds": []}}]},
+            {"id": "9002", "messagesDeleted": [{"message": {"id": "draft0"}}]}
+        ],
+        "historyId": "9010"})");
+
+    const auto result = await(provider.synchronize(historyCursor("9000")));
+
+    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9010"),
+                                  .newIds = {"in1", "unlabelled"},
+                                  .deletedIds = {"draft0"}}));
+}
+
+TEST_F(GmailProviderTest, HistoryIsReadToItsLastPageAndAnIdDeletedOnALaterPageIsNotFetched)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9001", "messagesAdded": [{"message": {"id": "m1"}}, {"message": {"id": "d1"}}]}],
+        "nextPageToken": "p2", "historyId": "9050"})");
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9002", "messagesDeleted": [{"message": {"id": "d1"}}]}],
+        "nextPageToken": "p3", "historyId": "9050"})");
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9003", "messagesAdded": [{"message": {"id": "m2"}}]}], "historyId": "9050"})");
+
+    const auto result = await(provider.synchronize(historyCursor("9000")));
+
+    EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=9000",
+                                  "GET " + kBase + "/history?startHistoryId=9000&pageToken=p2",
+                                  "GET " + kBase + "/history?startHistoryId=9000&pageToken=p3"}));
+    EXPECT_EQ(result,
+              (SyncResult{.cursor = historyCursor("9050"), .newIds = {"m1", "m2"}, .deletedIds = {"d1"}}));
+}
+
+TEST_F(GmailProviderTest, ARepeatedHistoryPageTokenFailsTheSync)
+{
+    server.replyJson("GET", kBase + "/history", R"({
+        "history": [{"id": "9001", "messagesAdded": [{"message": {"id": "m1"}}]}],
+        "nextPageToken": "p2", "historyId": "9050"})");
+    // The last reply repeats: every later page names "p2" again.
+    server.replyJson("GET", kBase + "/history", R"({"history": [], "nextPageToken": "p2", "historyId": "9050"})");
+
+    try {
+        await(provider.synchronize(historyCursor("9000")));
+        ADD_FAILURE() << "a looping history was accepted";
+    } catch (const OstrelException& failure) {
+        EXPECT_EQ(failure.text(), "Gmail sent the same history page token twice; the sync was stopped.");
+    }
+    EXPECT_EQ(server.requests().size(), 2U);
+}
+
+// A long history is taken in bounded steps: the cursor stops at the last
+// record read and the next pass goes on from there.
+TEST_F(GmailProviderTest, AHistoryLongerThanOnePassResumesFromTheLastRecordRead)
+{
+    constexpr int kPagesPerPass = 100;
+    for (int page = 1; page <= kPagesPerPass + 1; ++page) {
+        server.replyJson("GET", kBase + "/history",
+                         QStringLiteral(R"({"history": [{"id": "%1", "messagesAdded": [{"message": {"id": "m%1"}}]}],
+                                           "nextPageToken": "p%2", "historyId": "99999"})")
+                             .arg(page)
+                             .arg(page + 1)
+                             .toStdString());
+    }
+
+    const auto result = await(provider.synchronize(historyCursor("0")));
+
+    EXPECT_EQ(server.requests().size(), std::size_t(kPagesPerPass));
+    EXPECT_EQ(result.cursor, historyCursor(QString::number(kPagesPerPass)));
+    EXPECT_EQ(result.newIds.size(), kPagesPerPass);
+    EXPECT_EQ(result.newIds.last(), QStringLiteral("m%1").arg(kPagesPerPass));
 }
 
 TEST_F(GmailProviderTest, AQuietHistoryKeepsOrAdvancesTheCursor)
@@ -82,15 +189,22 @@ TEST_F(GmailProviderTest, AQuietHistoryKeepsOrAdvancesTheCursor)
     EXPECT_EQ(await(provider.synchronize(historyCursor("9005"))), SyncResult{.cursor = historyCursor("9005")});
 }
 
-TEST_F(GmailProviderTest, ExpiredHistoryResetsFromTheProfilesCurrentPosition)
+// Mail from before the reset is listed again as on a first sync; Gmail ids
+// never change, so local copies keep their state.
+TEST_F(GmailProviderTest, ExpiredHistoryResetsFromTheProfilesCurrentPositionAndListsTheInboxAgain)
 {
+    server.replyJson("GET", kBase + "/messages", R"({"messages":[{"id":"m2"},{"id":"m1"}]})");
     server.reply("GET", kBase + "/history", {.status = 404, .body = R"({"error":{"code":404,"message":"Not Found"}})"});
     server.replyJson("GET", kBase + "/profile", R"({"emailAddress":"me@gmail.com","historyId":"12000"})");
 
     const auto result = await(provider.synchronize(historyCursor("17")));
 
-    EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=17", "GET " + kBase + "/profile"}));
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("12000"), .reset = true}));
+    EXPECT_EQ(targets(), (Targets{"GET " + kBase + "/history?startHistoryId=17", "GET " + kBase + "/profile",
+                                  "GET " + kBase + "/messages?maxResults=50&labelIds=INBOX"}));
+    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("12000"),
+                                  .newIds = {"m2", "m1"},
+                                  .reset = true,
+                                  .idsStayValid = true}));
 }
 
 TEST_F(GmailProviderTest, OtherHistoryFailuresAreRaised)
@@ -146,6 +260,21 @@ TEST_F(GmailProviderTest, FetchesTheFullMessage)
                            .references = {"<r0@example.com>", "<r1@example.com>"},
                            .attachments = {{.id = "A1", .filename = "plan.pdf", .mimeType = "application/pdf", .sizeBytes = 321}},
                        }));
+}
+
+TEST_F(GmailProviderTest, AMessageTheServerNoLongerHasIsNotFoundWhileOtherFailuresStayApiFailures)
+{
+    server.reply("GET", kBase + "/messages/gone",
+                 {.status = 404, .body = R"({"error":{"code":404,"message":"Requested entity was not found."}})"});
+    server.reply("GET", kBase + "/messages/locked", {.status = 403, .body = R"({"error":{"message":"Forbidden"}})"});
+
+    try {
+        await(provider.fetchMessage("gone"));
+        ADD_FAILURE() << "a missing message was fetched";
+    } catch (const MessageNotFound& failure) {
+        EXPECT_EQ(failure.text(), "GmailApiException(404): Requested entity was not found.");
+    }
+    EXPECT_THROW(await(provider.fetchMessage("locked")), GmailApiException);
 }
 
 TEST_F(GmailProviderTest, DownloadsAttachmentBytesFromUnpaddedBase64Url)

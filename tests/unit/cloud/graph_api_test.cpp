@@ -1,5 +1,6 @@
 #include "core/errors/graph_api_exception.h"
 #include "core/errors/json_type_exception.h"
+#include "core/errors/ostrel_exception.h"
 #include "features/mail/data/graph/graph_api.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
 #include "support/await.h"
@@ -47,6 +48,8 @@ TEST_P(GraphApiWire, SendsTheRequestOfEachOperation)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1U);
     testing::expectWire(requests[0], wire.method, wire.target, wire.body);
+    // Ids that survive a move to another folder.
+    EXPECT_EQ(requests[0].header("Prefer"), R"(IdType="ImmutableId")");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,18 +152,15 @@ TEST_F(GraphApiTest, DeltaFollowsEveryPageAndReturnsTheLastDeltaLink)
 
     const auto delta = await(api.delta(std::nullopt));
 
-    EXPECT_EQ(targets(), (std::vector<std::string>{kInboxDelta, kInboxDelta + "?$skiptoken=p2%3D%3D",
+    EXPECT_EQ(targets(), (std::vector<std::string>{kInboxDelta + "?$select=id", kInboxDelta + "?$skiptoken=p2%3D%3D",
                                                    kInboxDelta + "?$skiptoken=p3"}));
-    ASSERT_EQ(delta.changed.size(), 3);
-    EXPECT_EQ(delta.changed[0].value("id").toString(), "a");
-    EXPECT_EQ(delta.changed[0].value("subject").toString(), "A");
-    EXPECT_EQ(delta.changed[1].value("id").toString(), "b");
-    EXPECT_EQ(delta.changed[2].value("id").toString(), "c");
+    EXPECT_EQ(delta.changedIds, QStringList({"a", "b", "c"}));
     EXPECT_EQ(delta.removed, QStringList({"gone", "gone2"}));
     EXPECT_EQ(delta.deltaLink.toStdString(), next);
     const auto requests = server.requests();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].header("Authorization"), "Bearer token-" + std::to_string(i + 1));
+        EXPECT_EQ(requests[i].header("Prefer"), R"(IdType="ImmutableId")");
     }
 }
 
@@ -182,8 +182,8 @@ TEST_F(GraphApiTest, APageWithoutEitherLinkEndsTheCallAtTheAddressJustRequested)
 
     const auto delta = await(api.delta(std::nullopt));
 
-    EXPECT_EQ(delta.deltaLink.toStdString(), server.address(kInboxDelta));
-    EXPECT_EQ(delta.changed.size(), 1);
+    EXPECT_EQ(delta.deltaLink.toStdString(), server.address(kInboxDelta + "?$select=id"));
+    EXPECT_EQ(delta.changedIds, QStringList{"a"});
 }
 
 TEST_F(GraphApiTest, GoneOnALaterPageExpiresTheWholeCall)
@@ -194,6 +194,41 @@ TEST_F(GraphApiTest, GoneOnALaterPageExpiresTheWholeCall)
 
     EXPECT_THROW(await(api.delta(std::nullopt)), GraphDeltaExpired);
     EXPECT_EQ(server.requests().size(), 2U);
+}
+
+TEST_F(GraphApiTest, ARepeatedNextLinkFailsTheCall)
+{
+    const auto page2 = server.address(kInboxDelta + "?$skiptoken=2");
+    server.replyJson("GET", kInboxDelta, R"({"value":[{"id":"a"}],"@odata.nextLink":")" + page2 + R"("})");
+    // The last reply repeats: page 2 names itself as the next page.
+    server.replyJson("GET", kInboxDelta, R"({"value":[{"id":"b"}],"@odata.nextLink":")" + page2 + R"("})");
+
+    try {
+        await(api.delta(std::nullopt));
+        ADD_FAILURE() << "a looping delta was accepted";
+    } catch (const OstrelException& failure) {
+        EXPECT_EQ(failure.text(), "Microsoft Graph sent the same page link twice; the sync was stopped.");
+    }
+    EXPECT_EQ(server.requests().size(), 2U);
+}
+
+// A long delta is read in bounded steps: the next pass goes on from the page
+// where this one stopped.
+TEST_F(GraphApiTest, ADeltaLongerThanOneCallStopsAtItsNextPage)
+{
+    constexpr int kPagesPerCall = 100;
+    for (int page = 1; page <= kPagesPerCall + 1; ++page) {
+        const auto next = server.address(kInboxDelta + "?$skiptoken=" + std::to_string(page + 1));
+        server.replyJson("GET", kInboxDelta,
+                         R"({"value":[{"id":"m)" + std::to_string(page) + R"("}],"@odata.nextLink":")" + next + R"("})");
+    }
+
+    const auto delta = await(api.delta(std::nullopt));
+
+    EXPECT_EQ(server.requests().size(), std::size_t(kPagesPerCall));
+    EXPECT_EQ(delta.changedIds.size(), kPagesPerCall);
+    EXPECT_EQ(delta.deltaLink.toStdString(),
+              server.address(kInboxDelta + "?$skiptoken=" + std::to_string(kPagesPerCall + 1)));
 }
 
 TEST_F(GraphApiTest, OtherDeltaFailuresAreApiErrors)

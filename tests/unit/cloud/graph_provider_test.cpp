@@ -2,6 +2,7 @@
 #include "core/errors/json_type_exception.h"
 #include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_provider.h"
+#include "features/mail/domain/message_not_found.h"
 #include "support/await.h"
 #include "test_tokens.h"
 #include "wire_case.h"
@@ -51,8 +52,9 @@ TEST_F(GraphProviderTest, TheFirstSyncReadsTheInboxDeltaAndKeepsAnAbsoluteLink)
 
     const auto result = await(provider.synchronize({}));
 
-    EXPECT_EQ(wire(), Lines{"GET " + kInboxDelta});
-    EXPECT_EQ(result, (SyncResult{.cursor = deltaCursor(next), .newIds = {"m1", "m2"}, .deletedIds = {"m0"}}));
+    EXPECT_EQ(wire(), Lines{"GET " + kInboxDelta + "?$select=id"});
+    // Graph reports a message moved out of the inbox as removed from it.
+    EXPECT_EQ(result, (SyncResult{.cursor = deltaCursor(next), .newIds = {"m1", "m2"}, .leftInboxIds = {"m0"}}));
 }
 
 TEST_F(GraphProviderTest, ALaterSyncFollowsTheStoredLink)
@@ -75,7 +77,7 @@ TEST_F(GraphProviderTest, GoneOnTheSecondPageResetsWithAnEmptyCursorAndNoIds)
     const auto result = await(provider.synchronize({}));
 
     EXPECT_EQ(server.requests().size(), 2U);
-    EXPECT_EQ(result, SyncResult{.reset = true});
+    EXPECT_EQ(result, (SyncResult{.reset = true, .idsStayValid = true}));
 }
 
 TEST_F(GraphProviderTest, OtherSyncFailuresAreRaised)
@@ -128,6 +130,14 @@ TEST_F(GraphProviderTest, ATextMessageWithoutAttachmentsNeedsOneRequest)
     EXPECT_EQ(message.plainText, "the full text");
     EXPECT_EQ(message.html, std::nullopt);
     EXPECT_TRUE(message.references.isEmpty());
+}
+
+TEST_F(GraphProviderTest, AMessageTheServerNoLongerHasIsNotFound)
+{
+    server.reply("GET", "/v1.0/me/messages/gone",
+                 {.status = 404, .body = R"({"error":{"code":"ErrorItemNotFound","message":"Not found."}})"});
+
+    EXPECT_THROW(await(provider.fetchMessage("gone")), MessageNotFound);
 }
 
 TEST_F(GraphProviderTest, DownloadsAttachmentBytesFromStandardBase64)

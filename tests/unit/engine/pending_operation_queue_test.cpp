@@ -72,7 +72,7 @@ void PrintTo(const FoldCase& c, std::ostream* out)
 
 class PendingOperationFolding : public ::testing::TestWithParam<FoldCase> { };
 
-TEST_P(PendingOperationFolding, oppositesCancelPerTarget)
+TEST_P(PendingOperationFolding, oppositesCancelAndRepeatsFoldPerTarget)
 {
     PendingOperationQueue queue(std::make_shared<testing::ManualClock>());
     for (const auto& [type, target] : GetParam().enqueued) {
@@ -102,6 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"typesWithoutOppositeNeverFold",
                                {{T::archive, m1}, {T::move, m1}, {T::deleteMessage, m1}, {T::markSpam, m1}},
                                {{T::archive, m1}, {T::move, m1}, {T::deleteMessage, m1}, {T::markSpam, m1}}},
+                      // The server must end where the local copy is: a
+                      // repeat goes after what came in between.
+                      FoldCase{"deleteRestoreDeleteEndsDeleted",
+                               {{T::deleteMessage, m1}, {T::move, m1}, {T::deleteMessage, m1}},
+                               {{T::move, m1}, {T::deleteMessage, m1}}},
+                      FoldCase{"archiveRestoreArchiveEndsArchived",
+                               {{T::archive, m1}, {T::move, m1}, {T::archive, m1}},
+                               {{T::move, m1}, {T::archive, m1}}},
+                      FoldCase{"aRepeatAfterAnotherTargetStillFolds",
+                               {{T::archive, m1}, {T::archive, m2}, {T::archive, m1}},
+                               {{T::archive, m1}, {T::archive, m2}}},
                       FoldCase{"foldingKeepsTheOrderOfOthers",
                                {{T::star, m1}, {T::archive, m2}, {T::markRead, m1}, {T::unstar, m1}},
                                {{T::archive, m2}, {T::markRead, m1}, {T::unstar, m1}}}),

@@ -1,6 +1,4 @@
 // One account's sync pass over a scripted provider, against every store.
-// Re-storing a header differs between the stores (star and folder), so only
-// what holds for all of them is asserted here.
 
 #include "features/mail/domain/sync_service.h"
 
@@ -184,34 +182,74 @@ TEST_P(SyncServicePass, resetDropsOldHeadersBeforeStoringNewOnes)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 
-TEST_P(SyncServicePass, resetWithoutNewIdsLeavesTheAccountEmpty)
+TEST_P(SyncServicePass, resetWithoutNewIdsKeepsOnlyTheSentRecordsThatExistOnlyHere)
 {
     storeHeader(QStringLiteral("old1"));
     storeHeader(QStringLiteral("old2"));
+    await(store().setFolder(kAccount, QStringLiteral("old2"), folders::archive));
+    storeHeader(QStringLiteral("sent-d1"));
+    await(store().setFolder(kAccount, QStringLiteral("sent-d1"), folders::sent));
     m_provider.syncResult = SyncResult{.cursor = cursor(100), .reset = true};
 
     syncPass();
 
     EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(await(store().messagesIn(kAccount, folders::archive)).isEmpty());
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::sent))), QStringList{"sent-d1"});
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 
-TEST_P(SyncServicePass, restoredHeaderIsUnreadAndScreenedAfresh)
+// Gmail and Graph (immutable) ids outlive an expired cursor: nothing the user
+// did is lost, and what is listed again is refreshed in place.
+TEST_P(SyncServicePass, aResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
+{
+    storeHeader(QStringLiteral("read"));
+    await(store().setMessageFlags(kAccount, QStringLiteral("read"), MessageFlags{.isRead = true, .isStarred = true}));
+    storeHeader(QStringLiteral("archived"));
+    await(store().setFolder(kAccount, QStringLiteral("archived"), folders::archive));
+    await(store().saveBody(kAccount, QStringLiteral("archived"), QStringLiteral("kept text")));
+    serve(QStringLiteral("read"));
+    serve(QStringLiteral("new"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(100),
+                                       .newIds = {QStringLiteral("read"), QStringLiteral("new")},
+                                       .reset = true,
+                                       .idsStayValid = true};
+
+    syncPass();
+
+    EXPECT_EQ(idsOf(stored()), (QStringList{"new", "read"}));
+    EXPECT_TRUE(storedMessage(QStringLiteral("read"))->isRead);
+    EXPECT_TRUE(storedMessage(QStringLiteral("read"))->isStarred);
+    EXPECT_FALSE(storedMessage(QStringLiteral("new"))->isRead);
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::archive))), QStringList{"archived"});
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("archived"))),
+              StoredBody{.plainText = QStringLiteral("kept text")});
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
+}
+
+// A server reports a message again whenever it changes, our own replayed
+// "mark read" included: the content is refreshed, what the user did stays.
+TEST_P(SyncServicePass, aReReportedMessageKeepsItsReadStateStarFolderAndScreening)
 {
     storeHeader(QStringLiteral("m1"));
-    await(store().setMessageFlags(kAccount, QStringLiteral("m1"), MessageFlags{.isRead = true}));
+    await(store().setMessageFlags(kAccount, QStringLiteral("m1"), MessageFlags{.isRead = true, .isStarred = true}));
+    await(store().setFolder(kAccount, QStringLiteral("m1"), folders::archive));
     await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::domain,
                                                       .normalizedValue = QStringLiteral("shop.example"),
                                                       .action = SenderAction::block}));
-    serve(QStringLiteral("m1"));
+    serve(QStringLiteral("m1")).subject = QStringLiteral("Edited on the server");
     m_provider.syncResult = SyncResult{.cursor = cursor(2), .newIds = {QStringLiteral("m1")}};
 
     syncPass();
 
-    const auto m1 = storedMessage(QStringLiteral("m1"));
-    ASSERT_TRUE(m1);
-    EXPECT_FALSE(m1->isRead);
-    EXPECT_EQ(m1->screeningState, screening_states::blocked);
+    EXPECT_TRUE(stored().isEmpty());
+    const auto archived = await(store().messagesIn(kAccount, folders::archive));
+    ASSERT_EQ(archived.size(), 1);
+    EXPECT_EQ(archived.first().subject, QStringLiteral("Edited on the server"));
+    EXPECT_EQ(archived.first().fromAddress, QStringLiteral("carl@shop.example"));
+    EXPECT_TRUE(archived.first().isRead);
+    EXPECT_TRUE(archived.first().isStarred);
+    EXPECT_EQ(archived.first().screeningState, screening_states::accepted);
 }
 
 TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
@@ -240,6 +278,48 @@ TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
     EXPECT_EQ(m_provider.fetched, ids);
     EXPECT_EQ(idsOf(stored()), ids);
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
+}
+
+TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndThePassGoesOn)
+{
+    storeHeader(QStringLiteral("draft-1"));
+    await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
+    serve(QStringLiteral("a"));
+    serve(QStringLiteral("b"));
+    m_provider.goneIds = {QStringLiteral("draft-1"), QStringLiteral("draft-2")};
+    m_provider.syncResult = SyncResult{.cursor = cursor(8),
+                                       .newIds = {QStringLiteral("a"), QStringLiteral("draft-1"),
+                                                  QStringLiteral("draft-2"), QStringLiteral("b")}};
+
+    syncPass();
+
+    EXPECT_EQ(m_provider.fetched, (QStringList{"a", "draft-1", "draft-2", "b"}));
+    EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b"}));
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
+}
+
+// Our own archive or delete moves the message out of the server's inbox, and
+// the inbox's changes report it removed: only a copy still in the local
+// inbox goes.
+TEST_P(SyncServicePass, aMessageThatLeftTheInboxIsRemovedOnlyWhereItIsStillInTheInbox)
+{
+    for (const auto* id : {"archived", "trashed", "snoozed", "inInbox"}) {
+        storeHeader(QString::fromLatin1(id));
+    }
+    await(store().setFolder(kAccount, QStringLiteral("archived"), folders::archive));
+    await(store().setFolder(kAccount, QStringLiteral("trashed"), folders::trash));
+    await(store().setFolder(kAccount, QStringLiteral("snoozed"), folders::snoozed));
+    m_provider.syncResult = SyncResult{
+        .cursor = cursor(2),
+        .leftInboxIds = {QStringLiteral("archived"), QStringLiteral("trashed"), QStringLiteral("snoozed"),
+                         QStringLiteral("inInbox"), QStringLiteral("never-stored")}};
+
+    syncPass();
+
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::archive))), QStringList{"archived"});
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::trash))), QStringList{"trashed"});
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::snoozed))), QStringList{"snoozed"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SyncServicePass, ::testing::ValuesIn(testing::messageStoreKinds()),

@@ -41,6 +41,11 @@ public:
         check(QStringLiteral("upsertMessage"));
         return m_inner->upsertMessage(std::move(message));
     }
+    QCoro::Task<bool> refreshMessage(StoredMessage message) override
+    {
+        check(QStringLiteral("refreshMessage"));
+        return m_inner->refreshMessage(std::move(message));
+    }
     QCoro::Task<void> removeMessage(QString accountId, QString remoteId) override
     {
         check(QStringLiteral("removeMessage"));

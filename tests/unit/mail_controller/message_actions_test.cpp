@@ -73,6 +73,35 @@ TEST_F(ActionTest, readThenUnreadOfflineLeavesOnlyTheUnread)
     EXPECT_EQ(controller().pendingOperations().first().type, OperationType::markUnread);
 }
 
+// The server must end where the local copy is: deleted, not restored. The
+// stored queue follows, so a restart replays the same order.
+TEST_F(ActionTest, deleteRestoreDeleteOfflineReplaysInTheOrderThatEndsDeleted)
+{
+    const auto message = stored(header(kAnn, QStringLiteral("m1")));
+    restoreWith({kAnn});
+    m_server->offline = true;
+
+    await(controller().deleteMessage(message));
+    await(controller().restore(message, QStringLiteral("TRASH")));
+    await(controller().deleteMessage(message));
+
+    QList<OperationType> types;
+    for (const auto& operation : await(store().pendingOperations())) {
+        types.append(operation.type);
+    }
+    EXPECT_EQ(types, (QList<OperationType>{OperationType::move, OperationType::deleteMessage}));
+
+    m_controller = makeController();
+    await(controller().ensureRestored());
+    m_server->offline = false;
+    await(controller().setRead(stored(header(kAnn, QStringLiteral("m2"))), true));
+
+    EXPECT_EQ(m_server->mailbox(kAnn).calls,
+              (QStringList{QStringLiteral("restoreToInbox(m1, TRASH, <m1@example.net>)"),
+                           QStringLiteral("deleteMessage(m1)"), QStringLiteral("markRead(m2, true)")}));
+    EXPECT_EQ(await(store().messagesIn(kAnn, QStringLiteral("TRASH"))).size(), 1);
+}
+
 TEST_F(ActionTest, twoDrainsOfOneAccountTakeTurnsSoNothingIsReplayedTwice)
 {
     const auto first = stored(header(kAnn, QStringLiteral("m1")));

@@ -45,7 +45,11 @@ QCoro::Task<std::optional<QString>> InMemoryMessageStore::providerTypeOf(QString
 
 QCoro::Task<void> InMemoryMessageStore::clearAccount(QString accountId)
 {
-    m_messages.remove(accountId);
+    if (auto account = m_messages.find(accountId); account != m_messages.end()) {
+        account->removeIf([&](QMap<QString, StoredMessage>::iterator entry) {
+            return folderOf(accountId, entry.key()) != folders::sent;
+        });
+    }
     co_return;
 }
 
@@ -54,6 +58,24 @@ QCoro::Task<void> InMemoryMessageStore::upsertMessage(StoredMessage message)
     // The folder map is left alone: a header stored again keeps its folder.
     m_messages[message.accountId].insert(message.remoteId, message);
     co_return;
+}
+
+QCoro::Task<bool> InMemoryMessageStore::refreshMessage(StoredMessage message)
+{
+    auto account = m_messages.find(message.accountId);
+    if (account == m_messages.end()) {
+        co_return false;
+    }
+    auto stored = account->find(message.remoteId);
+    if (stored == account->end()) {
+        co_return false;
+    }
+    message.threadId = stored->threadId;
+    message.isRead = stored->isRead;
+    message.isStarred = stored->isStarred;
+    message.screeningState = stored->screeningState;
+    *stored = std::move(message);
+    co_return true;
 }
 
 QCoro::Task<void> InMemoryMessageStore::removeMessage(QString accountId, QString remoteId)

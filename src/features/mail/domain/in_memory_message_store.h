@@ -26,6 +26,7 @@ public:
     QCoro::Task<void> clearAccount(QString accountId) override;
 
     QCoro::Task<void> upsertMessage(StoredMessage message) override;
+    QCoro::Task<bool> refreshMessage(StoredMessage message) override;
     QCoro::Task<void> removeMessage(QString accountId, QString remoteId) override;
     QCoro::Task<void> setMessageFlags(QString accountId, QString remoteId, MessageFlags flags) override;
     QCoro::Task<void> setFolder(QString accountId, QString remoteId, QString folder) override;

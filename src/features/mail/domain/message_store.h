@@ -30,10 +30,18 @@ public:
     virtual QCoro::Task<QStringList> accountIds() = 0;
     virtual QCoro::Task<void> registerAccount(QString accountId, QString providerType) = 0;
     virtual QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) = 0;
+    // Drops the account's messages that came from its server. The records
+    // that exist only here, the sent messages filed in "SENT", stay: no
+    // server lists them again.
     virtual QCoro::Task<void> clearAccount(QString accountId) = 0;
 
     // Message headers and folders
     virtual QCoro::Task<void> upsertMessage(StoredMessage message) = 0;
+    // A message the server reported again: when a header with its key is
+    // stored, only its content (sender, subject, preview, date, Message-ID)
+    // is replaced; read state, star, folder and screening state stay as the
+    // user left them. False, and nothing stored, when there is none.
+    virtual QCoro::Task<bool> refreshMessage(StoredMessage message) = 0;
     virtual QCoro::Task<void> removeMessage(QString accountId, QString remoteId) = 0;
     virtual QCoro::Task<void> setMessageFlags(QString accountId, QString remoteId, MessageFlags flags) = 0;
     virtual QCoro::Task<void> setFolder(QString accountId, QString remoteId, QString folder) = 0;

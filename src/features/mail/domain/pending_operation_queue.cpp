@@ -16,16 +16,18 @@ PendingOperationQueue::PendingOperationQueue(std::shared_ptr<const Clock> clock)
 
 PendingOperation PendingOperationQueue::enqueue(OperationType type, QVariantMap payload, QString target)
 {
-    for (const auto& operation : m_pending) {
-        if (operation.type == type && operation.target == target) {
-            return operation;
-        }
+    // Only the target's last pending operation can stand for the new one:
+    // an earlier one of the same type would be followed on the server by
+    // whatever came after it (delete, restore, delete would end restored).
+    const auto last = std::find_if(m_pending.crbegin(), m_pending.crend(),
+                                   [&](const PendingOperation& operation) { return operation.target == target; });
+    if (last != m_pending.crend() && last->type == type) {
+        return *last;
     }
-    if (const auto opposite = oppositeOf(type)) {
-        m_pending.removeIf([&](const PendingOperation& operation) {
-            return operation.type == *opposite && operation.target == target;
-        });
-    }
+    const auto opposite = oppositeOf(type);
+    m_pending.removeIf([&](const PendingOperation& operation) {
+        return operation.target == target && (operation.type == type || operation.type == opposite);
+    });
 
     // The counter keeps ids apart when two operations share a microsecond.
     auto id = QStringLiteral("op-%1-%2").arg(m_clock->microsecondsSinceEpoch()).arg(m_counter);

@@ -19,9 +19,10 @@ public:
     PendingOperationQueue();
     explicit PendingOperationQueue(std::shared_ptr<const Clock> clock);
 
-    // The queued operation for that type and target: an existing one
-    // unchanged (the new payload is dropped), or a new one that replaces any
-    // queued opposite on the same target.
+    // The queued operation for that type and target: the target's last
+    // pending operation when it has that type (unchanged; the new payload is
+    // dropped), otherwise a new one appended after dropping the target's
+    // earlier operations of that type and of its opposite.
     PendingOperation enqueue(OperationType type, QVariantMap payload, QString target);
     QList<PendingOperation> pending() const { return m_pending; }
     // Given up on, in the order they failed; never replayed.

@@ -6,13 +6,23 @@
 
 namespace ostrel {
 
-// What one synchronize step returns. With `reset` set the caller drops every
-// local message of the account before applying the ids.
+// What one synchronize step returns: `reset` says the server could not go on
+// from the old cursor.
 struct SyncResult {
     SyncCursorData cursor;
     QStringList newIds;
+    // Gone from the mailbox: removed wherever the local copy is filed.
     QStringList deletedIds;
+    // Moved out of the synced inbox (by another client, or by our own
+    // archive or delete): removed only where the local copy is still filed
+    // in the inbox.
+    QStringList leftInboxIds;
     bool reset = false;
+    // With `reset`: the stored ids still name the same messages, so the local
+    // copies stay with their state (read, star, folder) and only what is
+    // listed again is refreshed. Otherwise the account's server messages are
+    // dropped before the ids are applied.
+    bool idsStayValid = false;
 
     bool operator==(const SyncResult&) const = default;
 };

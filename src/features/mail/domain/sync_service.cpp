@@ -1,7 +1,10 @@
 #include "features/mail/domain/sync_service.h"
 
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/screening_state.h"
+
+#include <QSet>
 
 namespace ostrel {
 namespace {
@@ -39,7 +42,7 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     // Values are made before the co_await: g++ 12 mishandles temporaries inside its operand.
     const auto cursor = stored.value_or(SyncCursorData());
     const auto result = co_await m_provider.synchronize(cursor);
-    if (result.reset) {
+    if (result.reset && !result.idsStayValid) {
         co_await m_store.clearAccount(accountId);
     }
 
@@ -48,15 +51,47 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     const auto known = co_await m_store.knownCorrespondents(accountId);
 
     for (const auto& remoteId : result.newIds) {
-        const auto message = co_await m_provider.fetchMessage(remoteId);
-        const auto decision = m_engine.decide(message.fromAddress, known, rules);
-        const auto header = headerFor(accountId, message, decision);
-        co_await m_store.upsertMessage(header);
+        const auto message = co_await fetchListed(remoteId);
+        if (!message) {
+            // Gone from the server since it was listed: deleted, not failed.
+            co_await m_store.removeMessage(accountId, remoteId);
+            continue;
+        }
+        const auto decision = m_engine.decide(message->fromAddress, known, rules);
+        const auto header = headerFor(accountId, *message, decision);
+        // Reported again (changed on the server, or by our own replayed
+        // action): the content is refreshed, what the user did stays.
+        const bool known = co_await m_store.refreshMessage(header);
+        if (!known) {
+            co_await m_store.upsertMessage(header);
+        }
     }
     for (const auto& remoteId : result.deletedIds) {
         co_await m_store.removeMessage(accountId, remoteId);
     }
+    if (!result.leftInboxIds.isEmpty()) {
+        const auto inboxHeaders = co_await m_store.messagesIn(accountId, folders::inbox);
+        QSet<QString> inInbox;
+        for (const auto& header : inboxHeaders) {
+            inInbox.insert(header.remoteId);
+        }
+        for (const auto& remoteId : result.leftInboxIds) {
+            if (inInbox.contains(remoteId)) {
+                co_await m_store.removeMessage(accountId, remoteId);
+            }
+        }
+    }
     co_await m_store.saveCursor(accountId, folders::inbox, result.cursor);
+}
+
+QCoro::Task<std::optional<MailMessage>> SyncService::fetchListed(QString remoteId)
+{
+    try {
+        co_return co_await m_provider.fetchMessage(remoteId);
+    } catch (const MessageNotFound&) {
+        // Reported below: a coroutine cannot return from inside a handler.
+    }
+    co_return std::nullopt;
 }
 
 } // namespace ostrel

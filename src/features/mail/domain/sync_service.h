@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace ostrel {
 
 // One sync pass of one account: the changes since the stored cursor are
@@ -21,6 +23,10 @@ public:
     QCoro::Task<void> syncAccount(QString accountId);
 
 private:
+    // The message the provider listed, or nothing when the server no longer
+    // has it.
+    QCoro::Task<std::optional<MailMessage>> fetchListed(QString remoteId);
+
     MessageStore& m_store;
     MailProvider& m_provider;
     const ScreeningEngine& m_engine;

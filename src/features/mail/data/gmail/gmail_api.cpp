@@ -109,10 +109,13 @@ QCoro::Task<void> GmailApi::sendRaw(QString raw, std::optional<QString> threadId
     co_await deliver(target, compactJson(body));
 }
 
-QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId)
+QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId, std::optional<QString> pageToken)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("startHistoryId"), startHistoryId);
+    if (pageToken) {
+        query.addQueryItem(QStringLiteral("pageToken"), *pageToken);
+    }
     const auto target = url({QStringLiteral("history")}, query);
     const auto response = co_await m_client.send(kGet, target);
     if (response.status == 404) {
@@ -122,6 +125,7 @@ QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId)
     co_return GmailHistoryPage{
         .history = objectList(listing, QStringLiteral("history")),
         .historyId = optionalText(listing, QStringLiteral("historyId")).value_or(startHistoryId),
+        .nextPageToken = optionalText(listing, QStringLiteral("nextPageToken")),
     };
 }
 

@@ -34,7 +34,10 @@ public:
     QCoro::Task<void> untrash(QString id);
     // `raw` is the base64url form of the whole RFC 5322 message.
     QCoro::Task<void> sendRaw(QString raw, std::optional<QString> threadId);
-    QCoro::Task<GmailHistoryPage> listHistory(QString startHistoryId);
+    // One page of the history after `startHistoryId`; `pageToken` asks for a
+    // later page of the same listing.
+    QCoro::Task<GmailHistoryPage> listHistory(QString startHistoryId,
+                                              std::optional<QString> pageToken = std::nullopt);
 
 private:
     QUrl url(const QStringList& segments, const QUrlQuery& query = {}) const;

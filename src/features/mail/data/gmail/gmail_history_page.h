@@ -4,11 +4,15 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ostrel {
 
 struct GmailHistoryPage {
     QList<QJsonObject> history;
     QString historyId;
+    // Present while more records follow on a later page.
+    std::optional<QString> nextPageToken;
 };
 
 } // namespace ostrel

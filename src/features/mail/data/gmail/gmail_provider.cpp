@@ -1,14 +1,21 @@
 #include "features/mail/data/gmail/gmail_provider.h"
 
+#include "core/errors/gmail_api_exception.h"
 #include "core/json/json_fields.h"
 #include "features/mail/data/gmail/gmail_codec.h"
+#include "features/mail/data/gmail/gmail_history_changes.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/message_not_found.h"
+
+#include <QSet>
 
 namespace ostrel {
 namespace {
 
 const QString kHistoryId = QStringLiteral("historyId");
+// History pages read in one pass; a longer history goes on in the next pass.
+constexpr int kMaxHistoryPages = 100;
 const QString kProfile = QStringLiteral("Gmail profile");
 const QString kStarred = QStringLiteral("STARRED");
 const QString kUnread = QStringLiteral("UNREAD");
@@ -25,15 +32,6 @@ SyncCursorData cursorAt(const QString& historyId)
 SyncCursorData profileCursor(const QJsonObject& profile)
 {
     return cursorAt(requiredText(profile, kHistoryId, kProfile));
-}
-
-// The "id" of each entry's "message" in one kind of history entry.
-void appendMessageIds(const QJsonObject& record, const QString& kind, QStringList& ids)
-{
-    for (const auto& entry : objectList(record, kind)) {
-        ids.append(requiredText(objectField(entry, QStringLiteral("message")), QStringLiteral("id"),
-                                QStringLiteral("Gmail history message")));
-    }
 }
 
 } // namespace
@@ -67,27 +65,58 @@ QCoro::Task<SyncResult> GmailProvider::initialSync()
 
 QCoro::Task<SyncResult> GmailProvider::historySync(QString historyId)
 {
-    const auto page = co_await m_api->listHistory(historyId);
-    SyncResult result{.cursor = cursorAt(page.historyId)};
-    // Label changes need no fetch: the local copy keeps its own flags.
-    for (const auto& record : page.history) {
-        appendMessageIds(record, QStringLiteral("messagesAdded"), result.newIds);
-        appendMessageIds(record, QStringLiteral("messagesDeleted"), result.deletedIds);
+    GmailHistoryChanges changes;
+    QSet<QString> tokensSeen;
+    std::optional<QString> pageToken;
+    for (int pages = 1;; ++pages) {
+        const auto page = co_await m_api->listHistory(historyId, pageToken);
+        changes.read(page.history);
+        if (!page.nextPageToken) {
+            co_return SyncResult{.cursor = cursorAt(page.historyId),
+                                 .newIds = changes.newIds(),
+                                 .deletedIds = changes.deletedIds()};
+        }
+        if (pages == kMaxHistoryPages && changes.lastRecordId()) {
+            // The rest is read by the next pass, from the last record taken.
+            co_return SyncResult{.cursor = cursorAt(*changes.lastRecordId()),
+                                 .newIds = changes.newIds(),
+                                 .deletedIds = changes.deletedIds()};
+        }
+        if (pages >= kMaxHistoryPages) {
+            throw OstrelException(
+                QStringLiteral("Gmail listed %1 history pages without any change; the sync was stopped.")
+                    .arg(pages));
+        }
+        if (tokensSeen.contains(*page.nextPageToken)) {
+            throw OstrelException(
+                QStringLiteral("Gmail sent the same history page token twice; the sync was stopped."));
+        }
+        tokensSeen.insert(*page.nextPageToken);
+        pageToken = page.nextPageToken;
     }
-    co_return result;
 }
 
 QCoro::Task<SyncResult> GmailProvider::resetSync()
 {
-    // Mail from before this moment is not listed again; only later changes
-    // arrive through the history.
-    const auto profile = co_await m_api->getProfile();
-    co_return SyncResult{.cursor = profileCursor(profile), .reset = true};
+    // The inbox is listed again as on a first sync. Gmail ids never change,
+    // so the local copies keep their state.
+    auto result = co_await initialSync();
+    result.reset = true;
+    result.idsStayValid = true;
+    co_return result;
 }
 
 QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
 {
-    const auto message = co_await m_api->getMessageFull(remoteId);
+    QJsonObject message;
+    try {
+        message = co_await m_api->getMessageFull(remoteId);
+    } catch (const GmailApiException& failure) {
+        if (failure.status() == 404) {
+            throw MessageNotFound(failure.text());
+        }
+        throw;
+    }
     const auto meta = GmailCodec::parseMetadata(message);
     const auto body = GmailCodec::parseBody(message);
     const auto threading = GmailCodec::parseThreading(message);

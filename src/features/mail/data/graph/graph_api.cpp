@@ -1,11 +1,14 @@
 #include "features/mail/data/graph/graph_api.h"
 
 #include "core/errors/graph_api_exception.h"
+#include "core/errors/ostrel_exception.h"
 #include "core/json/compact_json.h"
 #include "core/json/json_fields.h"
 #include "core/net/api_answer.h"
 #include "core/net/rest_url.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
+
+#include <QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +20,8 @@ const QByteArray kGet = QByteArrayLiteral("GET");
 const QByteArray kPost = QByteArrayLiteral("POST");
 const QByteArray kPatch = QByteArrayLiteral("PATCH");
 const QByteArray kDelete = QByteArrayLiteral("DELETE");
+// Delta pages read in one call; a longer delta goes on in the next pass.
+constexpr int kMaxDeltaPages = 100;
 
 } // namespace
 
@@ -26,7 +31,10 @@ QUrl GraphApi::defaultOrigin()
 }
 
 GraphApi::GraphApi(std::shared_ptr<HttpClient> http, TokenFunction token, const QUrl& origin)
-    : m_client(std::move(http), std::move(token))
+    // Immutable ids: a message keeps its id when it moves to another folder,
+    // so an archived or deleted message can still be found and restored.
+    : m_client(std::move(http), std::move(token),
+               {{QByteArrayLiteral("Prefer"), QByteArrayLiteral(R"(IdType="ImmutableId")")}})
     , m_base(restUrl(origin, {QStringLiteral("v1.0")}))
 {
 }
@@ -122,12 +130,16 @@ QCoro::Task<void> GraphApi::sendMail(QByteArray payloadJson)
 
 QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
 {
-    // Graph's default properties and page size: the first request has no query.
+    // Only the ids are used; each message is fetched whole when it is stored.
+    QUrlQuery select;
+    select.addQueryItem(QStringLiteral("$select"), QStringLiteral("id"));
     const auto inboxDelta = url({QStringLiteral("me"), QStringLiteral("mailFolders"), QStringLiteral("inbox"),
-                                 QStringLiteral("messages"), QStringLiteral("delta")});
+                                 QStringLiteral("messages"), QStringLiteral("delta")},
+                                select);
     QString address = deltaLink.value_or(inboxDelta.toString(QUrl::FullyEncoded));
+    QSet<QString> requested{address};
     GraphDeltaPage result;
-    while (true) {
+    for (int pages = 1;; ++pages) {
         const auto target = QUrl::fromEncoded(address.toUtf8());
         const auto response = co_await m_client.send(kGet, target);
         if (response.status == 410) {
@@ -139,7 +151,8 @@ QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
                 result.removed.append(
                     requiredText(entry, QStringLiteral("id"), QStringLiteral("removed Graph message")));
             } else {
-                result.changed.append(entry);
+                result.changedIds.append(
+                    requiredText(entry, QStringLiteral("id"), QStringLiteral("Graph delta message")));
             }
         }
         const auto next = optionalText(page, QStringLiteral("@odata.nextLink"));
@@ -147,6 +160,16 @@ QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
             result.deltaLink = optionalText(page, QStringLiteral("@odata.deltaLink")).value_or(address);
             co_return result;
         }
+        if (pages == kMaxDeltaPages) {
+            // The next pass goes on from this page.
+            result.deltaLink = *next;
+            co_return result;
+        }
+        if (requested.contains(*next)) {
+            throw OstrelException(
+                QStringLiteral("Microsoft Graph sent the same page link twice; the sync was stopped."));
+        }
+        requested.insert(*next);
         address = *next;
     }
 }

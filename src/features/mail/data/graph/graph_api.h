@@ -39,8 +39,9 @@ public:
     // Removes a draft for good (not into Deleted Items).
     QCoro::Task<void> deleteDraft(QString draftId);
     QCoro::Task<void> sendMail(QByteArray payloadJson);
-    // Follows every next link before returning. Without a link it starts a
-    // new delta of the inbox; a link is requested exactly as given.
+    // Follows the next links, at most 100 pages, before returning. Without a
+    // link it starts a new delta of the inbox asking for ids only; a link is
+    // requested exactly as given. A next link seen before fails the call.
     QCoro::Task<GraphDeltaPage> delta(std::optional<QString> deltaLink);
 
 private:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,11 +7,12 @@ namespace ostrel {
 
 // Everything one delta call gathered over all its pages.
 struct GraphDeltaPage {
-    // Messages reported as new or changed, whole, in order.
-    QList<QJsonObject> changed;
+    // Ids of the messages reported as new or changed, in order.
+    QStringList changedIds;
     // Ids reported as removed.
     QStringList removed;
-    // The absolute address to request next time.
+    // The absolute address to request next time: the delta link, or the
+    // next page when the call stopped at its page limit.
     QString deltaLink;
 };
 

@@ -1,8 +1,10 @@
 #include "features/mail/data/graph/graph_provider.h"
 
+#include "core/errors/graph_api_exception.h"
 #include "core/json/json_fields.h"
 #include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
+#include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/send_failure.h"
 
 namespace ostrel {
@@ -40,23 +42,30 @@ QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
         co_return co_await deltaSync(cursor.text(kDeltaLink));
     } catch (const GraphDeltaExpired&) {
         // The next pass starts a new delta, which reports the whole inbox.
+        // Immutable ids stay valid, so the local copies keep their state.
     }
-    co_return SyncResult{.reset = true};
+    co_return SyncResult{.reset = true, .idsStayValid = true};
 }
 
 QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLink)
 {
     const auto page = co_await m_api->delta(std::move(deltaLink));
-    SyncResult result{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}), .deletedIds = page.removed};
-    for (const auto& message : page.changed) {
-        result.newIds.append(requiredText(message, QStringLiteral("id"), QStringLiteral("Graph delta message")));
-    }
-    co_return result;
+    co_return SyncResult{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}),
+                         .newIds = page.changedIds,
+                         .leftInboxIds = page.removed};
 }
 
 QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
 {
-    const auto resource = co_await m_api->getMessage(remoteId);
+    QJsonObject resource;
+    try {
+        resource = co_await m_api->getMessage(remoteId);
+    } catch (const GraphApiException& failure) {
+        if (failure.status() == 404) {
+            throw MessageNotFound(failure.text());
+        }
+        throw;
+    }
     const auto data = GraphCodec::parseMessage(resource);
     QList<MailAttachment> attachments;
     if (data.hasAttachments) {

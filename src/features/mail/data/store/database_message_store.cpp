@@ -137,15 +137,16 @@ QCoro::Task<std::optional<QString>> DatabaseMessageStore::providerTypeOf(QString
 QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
 {
     return m_database->transaction([accountId](SqlConnection& sql) {
-        const SqlParams params{accountId};
+        // The sent messages recorded here are kept: no server lists them again.
+        const SqlParams params{accountId, folders::sent};
+        const QString synced
+            = QStringLiteral(R"(SELECT "id" FROM "messages" WHERE "account_id" = ?1 AND "mailbox_id" IS NOT ?2)");
+        // Marked before the deletion; a kept message is merely indexed again.
         message_search_index::markAccountUnindexed(sql, accountId);
-        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN )"
-                                   R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
+        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" IN (%1))").arg(synced), params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" IN (%1))").arg(synced), params);
+        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "account_id" = ?1 AND "mailbox_id" IS NOT ?2)"),
                     params);
-        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" IN )"
-                                   R"((SELECT "id" FROM "messages" WHERE "account_id" = ?1))"),
-                    params);
-        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "account_id" = ?1)"), params);
     });
 }
 
@@ -175,6 +176,22 @@ QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
                        .set(QStringLiteral("rfc_message_id"), sqlValueOf(message.rfcMessageId))
                        .set(QStringLiteral("screening_state"), message.screeningState));
         message_search_index::markUnindexed(sql, message.key());
+    });
+}
+
+QCoro::Task<bool> DatabaseMessageStore::refreshMessage(StoredMessage message)
+{
+    return m_database->transaction([message](SqlConnection& sql) {
+        const int changed = sql.execute(
+            QStringLiteral(R"(UPDATE "messages" SET "from_address" = ?2, "from_display" = ?3, "subject" = ?4, )"
+                           R"("preview" = ?5, "sent_at" = ?6, "rfc_message_id" = ?7 WHERE "id" = ?1)"),
+            {message.key(), message.fromAddress, sqlValueOf(message.fromDisplay), sqlValueOf(message.subject),
+             sqlValueOf(message.preview), epochSeconds(message.sentAt), sqlValueOf(message.rfcMessageId)});
+        if (changed == 0) {
+            return false;
+        }
+        message_search_index::markUnindexed(sql, message.key());
+        return true;
     });
 }
 
