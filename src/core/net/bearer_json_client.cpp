@@ -33,6 +33,8 @@ QCoro::Task<HttpRequest> BearerJsonClient::authorised(QByteArray method, QUrl ur
 {
     const QString token = co_await m_token();
     HttpRequest request{.method = std::move(method), .url = std::move(url)};
+    // A redirect would carry the token to whatever address it names.
+    request.redirects = RedirectRule::never;
     request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()});
     request.headers.append(m_fixedHeaders);
     if (jsonBody) {

@@ -9,7 +9,7 @@ namespace ostrel {
 
 // Requests to a REST API that authenticates with an OAuth bearer token and
 // takes JSON bodies, over a shared HTTP client. The token is asked for anew
-// before each request.
+// before each request. Redirects are never followed: a 3xx is the answer.
 class BearerJsonClient {
 public:
     // `fixedHeaders` go out with every request.

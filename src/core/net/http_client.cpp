@@ -155,9 +155,17 @@ public:
         // Qt measures this as time without any progress, connecting included,
         // and ends the reply with OperationCanceledError when it runs out.
         networkRequest.setTransferTimeout(int(m_timeLimit.count()));
-        if (request.sameOriginRedirectsOnly) {
+        switch (request.redirects) {
+        case RedirectRule::follow:
+            break;
+        case RedirectRule::sameOrigin:
             networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                         QNetworkRequest::SameOriginRedirectPolicy);
+            break;
+        case RedirectRule::never:
+            networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                        QNetworkRequest::ManualRedirectPolicy);
+            break;
         }
         // A POST or PATCH without content still states its length (0): Qt
         // would send neither a length nor a body, and servers then wait for

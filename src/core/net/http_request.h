@@ -10,6 +10,16 @@
 
 namespace ostrel {
 
+enum class RedirectRule {
+    // Followed, except from https to http.
+    follow,
+    // Followed only within the request's scheme, host and port.
+    sameOrigin,
+    // Never followed: the 3xx comes back as the answer, for the caller to
+    // judge as the failure it is.
+    never,
+};
+
 struct HttpRequest {
     QByteArray method;
     QUrl url;
@@ -24,9 +34,8 @@ struct HttpRequest {
     // connection when the first one closed before any answer, although the
     // server may have acted on it; such a request fails instead.
     bool sendOnce = false;
-    // Credentials stay with their origin: a redirect to another scheme, host
-    // or port is not followed, and its 3xx comes back as the answer.
-    bool sameOriginRedirectsOnly = false;
+    // What a redirect (3xx) does. Credentials stay with their origin.
+    RedirectRule redirects = RedirectRule::follow;
     // A streamed answer must have exactly this status to be read as a
     // stream; absent: any 2xx.
     std::optional<int> streamStatus;

@@ -72,6 +72,29 @@ INSTANTIATE_TEST_SUITE_P(
              kBase + "/history?startHistoryId=4711&pageToken=p2", ""}),
     testing::wireCaseName<GmailApi>);
 
+// A redirect would carry the bearer token to the address it names: it is a
+// failure with its status, and the other server sees nothing.
+TEST_F(GmailApiTest, ARedirectIsAFailureWithItsStatusAndTheTokenStaysHome)
+{
+    RecordingHttpServer elsewhere;
+    elsewhere.replyJson("GET", kBase + "/profile", "{}");
+    elsewhere.replyJson("POST", kBase + "/messages/m1/trash", "{}");
+    server.reply("GET", kBase + "/profile", {.status = 302, .location = elsewhere.address(kBase + "/profile")});
+    server.reply("POST", kBase + "/messages/m1/trash",
+                 {.status = 307, .location = elsewhere.address(kBase + "/messages/m1/trash")});
+
+    try {
+        await(api.getProfile());
+        ADD_FAILURE() << "a redirect was followed";
+    } catch (const GmailApiException& failure) {
+        EXPECT_EQ(failure.status(), 302);
+    }
+    EXPECT_THROW(await(api.trash("m1")), GmailApiException);
+
+    EXPECT_EQ(server.requests().size(), 2U);
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(GmailApiTest, AsksForTheTokenBeforeEveryRequest)
 {
     server.replyJson("GET", kBase + "/profile", "{}");

@@ -168,12 +168,13 @@ TEST_F(GraphApiTest, AStoredDeltaLinkIsRequestedExactlyAsGiven)
 {
     const std::string path = "/v1.0/me/mailFolders('inbox')/messages/delta";
     const std::string query = "?$deltatoken=LztZ%2Bw9K_x-Q%3D%3D";
-    server.replyJson("GET", path, R"({"value":[],"@odata.deltaLink":"next"})");
+    const auto next = server.address(path + "?$deltatoken=next");
+    server.replyJson("GET", path, R"({"value":[],"@odata.deltaLink":")" + next + R"("})");
 
     const auto delta = await(api.delta(QString::fromStdString(server.address(path + query))));
 
     EXPECT_EQ(targets(), std::vector<std::string>{path + query});
-    EXPECT_EQ(delta.deltaLink, "next");
+    EXPECT_EQ(delta.deltaLink.toStdString(), next);
 }
 
 TEST_F(GraphApiTest, APageWithoutEitherLinkEndsTheCallAtTheAddressJustRequested)
@@ -229,6 +230,30 @@ TEST_F(GraphApiTest, ADeltaLongerThanOneCallStopsAtItsNextPage)
     EXPECT_EQ(delta.changedIds.size(), kPagesPerCall);
     EXPECT_EQ(delta.deltaLink.toStdString(),
               server.address(kInboxDelta + "?$skiptoken=" + std::to_string(kPagesPerCall + 1)));
+}
+
+// Links from Graph are requested with the token: only on Graph's own origin.
+TEST_F(GraphApiTest, ALinkOutsideGraphsOwnOriginFailsTheCallAndIsNeverRequested)
+{
+    RecordingHttpServer elsewhere;
+    elsewhere.replyJson("GET", kInboxDelta, R"({"value":[]})");
+    const auto origin = server.origin();
+    const std::vector<std::pair<std::string, std::string>> links{
+        {"@odata.nextLink", elsewhere.address(kInboxDelta + "?$skiptoken=2")},
+        {"@odata.deltaLink", elsewhere.address(kInboxDelta + "?$deltatoken=3")},
+        {"@odata.nextLink", "https://127.0.0.1:" + std::to_string(origin.port()) + kInboxDelta},
+        {"@odata.nextLink", "http://user:pw@127.0.0.1:" + std::to_string(origin.port()) + kInboxDelta},
+        {"@odata.nextLink", kInboxDelta + "?$skiptoken=relative"},
+    };
+    for (const auto& [key, link] : links) {
+        SCOPED_TRACE(link);
+        server.replyJson("GET", kInboxDelta, R"({"value":[{"id":"a"}],")" + key + R"(":")" + link + R"("})");
+
+        EXPECT_THROW(await(api.delta(std::nullopt)), OstrelException);
+    }
+
+    EXPECT_EQ(server.requests().size(), links.size());
+    EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 TEST_F(GraphApiTest, OtherDeltaFailuresAreApiErrors)

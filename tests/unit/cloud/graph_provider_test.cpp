@@ -60,12 +60,25 @@ TEST_F(GraphProviderTest, TheFirstSyncReadsTheInboxDeltaAndKeepsAnAbsoluteLink)
 TEST_F(GraphProviderTest, ALaterSyncFollowsTheStoredLink)
 {
     const std::string path = "/v1.0/me/mailFolders('inbox')/messages/delta";
-    server.replyJson("GET", path, R"({"value":[],"@odata.deltaLink":"https://graph.example/next"})");
+    const auto next = server.address(path + "?$deltatoken=def");
+    server.replyJson("GET", path, R"({"value":[],"@odata.deltaLink":")" + next + R"("})");
 
     const auto result = await(provider.synchronize(deltaCursor(server.address(path + "?$deltatoken=abc"))));
 
     EXPECT_EQ(wire(), Lines{"GET " + path + "?$deltatoken=abc"});
-    EXPECT_EQ(result, SyncResult{.cursor = deltaCursor("https://graph.example/next")});
+    EXPECT_EQ(result, SyncResult{.cursor = deltaCursor(next)});
+}
+
+// A damaged stored link starts a new delta instead of stopping the account
+// for good; nothing is requested with it. Immutable ids stay valid.
+TEST_F(GraphProviderTest, AStoredLinkThatIsNotAbsoluteOnGraphsOwnAddressResetsTheDelta)
+{
+    for (const std::string link : {"/v1.0/me/mailFolders/inbox/messages/delta?$deltatoken=abc", "deltatoken=abc",
+                                   "https://elsewhere.example/v1.0/me/mailFolders/inbox/messages/delta"}) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(await(provider.synchronize(deltaCursor(link))), (SyncResult{.reset = true, .idsStayValid = true}));
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(GraphProviderTest, GoneOnTheSecondPageResetsWithAnEmptyCursorAndNoIds)

@@ -123,6 +123,25 @@ INSTANTIATE_TEST_SUITE_P(
         GrantFailure{"serverError", {.status = 503, .body = ""}, "GoogleAuthException: Token exchange failed (503)."}),
     [](const auto& info) { return info.param.name; });
 
+// A 307 or 308 would post the refresh token again to whatever address it
+// names: the redirect is the failure, and the other server hears nothing.
+TEST_F(TokenGrantTest, ARedirectIsAFailureAndThePostIsNotRepeatedElsewhere)
+{
+    RecordingHttpServer elsewhere;
+    elsewhere.replyJson("POST", kGoogleToken, tokenAnswer("stolen"));
+    const std::vector<int> statuses{302, 307, 308};
+    for (const int status : statuses) {
+        server.reply("POST", kGoogleToken, {.status = status, .location = elsewhere.address(kGoogleToken)});
+    }
+    for (const int status : statuses) {
+        GoogleAuth google(std::make_shared<HttpClient>(), clock, server.origin(), "c");
+
+        expectGuardedFailure([&google] { await(google.refresh("1//secret")); },
+                             QStringLiteral("GoogleAuthException: Token exchange failed (%1).").arg(status).toUtf8().constData());
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 // --- the accounts service ---------------------------------------------------
 
 class MailAccountsTest : public ::testing::Test {

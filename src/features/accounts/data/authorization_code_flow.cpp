@@ -132,6 +132,8 @@ QCoro::Task<SignedInAccount> AuthorizationCodeFlow::finish(const OAuthClient& cl
     exchange.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
     exchange.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
     exchange.sendOnce = true;
+    // Neither the code nor the token follows a redirect to another address.
+    exchange.redirects = RedirectRule::never;
     const auto answer = co_await m_http->send(std::move(exchange));
     if (answer.status != 200) {
         throw GoogleAuthException(QStringLiteral("Token exchange failed (%1).").arg(answer.status));
@@ -154,6 +156,7 @@ QCoro::Task<SignedInAccount> AuthorizationCodeFlow::finish(const OAuthClient& cl
     HttpRequest profile{.method = QByteArrayLiteral("GET"), .url = client.profileUrl};
     profile.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + accessToken.toUtf8()});
     profile.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
+    profile.redirects = RedirectRule::never;
     const auto me = co_await m_http->send(std::move(profile));
     if (me.status != 200) {
         throw GoogleAuthException(QStringLiteral("Reading the account's address failed (%1).").arg(me.status));

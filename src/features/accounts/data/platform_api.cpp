@@ -58,7 +58,7 @@ QCoro::Task<QByteArray> PlatformApi::call(QByteArray method, QStringList path, s
                                           Auth auth)
 {
     HttpRequest request{.method = std::move(method), .url = restUrl(m_baseUrl, kApi + path)};
-    request.sameOriginRedirectsOnly = true;
+    request.redirects = RedirectRule::sameOrigin;
     request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
     if (auth == Auth::bearer && m_token) {
         request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + utf8(*m_token)});

@@ -39,6 +39,8 @@ QCoro::Task<GoogleTokens> RefreshTokenGrant::refresh(QString refreshToken)
     }
     HttpRequest request{.method = QByteArrayLiteral("POST"), .url = m_endpoint, .body = encodeForm(fields)};
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
+    // A 307 or 308 would post the refresh token again to whatever it names.
+    request.redirects = RedirectRule::never;
     const auto response = co_await m_http->send(std::move(request));
 
     const auto failed = [&response] {

@@ -77,7 +77,7 @@ QCoro::AsyncGenerator<SseEvent> IntelligenceApi::events(QString path, QString ac
         {QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream")},
     };
     request.timeLimit = m_stallLimit;
-    request.sameOriginRedirectsOnly = true;
+    request.redirects = RedirectRule::sameOrigin;
     request.streamStatus = kStreamStatus;
 
     auto pieces = m_http->stream(std::move(request), cancel);

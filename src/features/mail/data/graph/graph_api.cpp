@@ -155,11 +155,13 @@ QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
                     requiredText(entry, QStringLiteral("id"), QStringLiteral("Graph delta message")));
             }
         }
-        const auto next = optionalText(page, QStringLiteral("@odata.nextLink"));
+        auto next = optionalText(page, QStringLiteral("@odata.nextLink"));
         if (!next) {
-            result.deltaLink = optionalText(page, QStringLiteral("@odata.deltaLink")).value_or(address);
+            const auto deltaLink = optionalText(page, QStringLiteral("@odata.deltaLink"));
+            result.deltaLink = deltaLink ? ownLink(*deltaLink) : address;
             co_return result;
         }
+        next = ownLink(*next);
         if (pages == kMaxDeltaPages) {
             // The next pass goes on from this page.
             result.deltaLink = *next;
@@ -172,6 +174,25 @@ QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
         requested.insert(*next);
         address = *next;
     }
+}
+
+bool GraphApi::isOwnLink(const QString& link) const
+{
+    const auto target = QUrl(link, QUrl::StrictMode);
+    const int defaultPort = m_base.scheme() == QLatin1String("https") ? 443 : 80;
+    return target.isValid() && !target.isRelative() && target.userInfo().isEmpty()
+        && target.scheme() == m_base.scheme() && target.host() == m_base.host()
+        && target.port(defaultPort) == m_base.port(defaultPort);
+}
+
+QString GraphApi::ownLink(const QString& link) const
+{
+    if (!isOwnLink(link)) {
+        throw OstrelException(
+            QStringLiteral("Microsoft Graph sent a page link outside its own address (%1); the sync was stopped.")
+                .arg(QUrl(link).host()));
+    }
+    return link;
 }
 
 QUrl GraphApi::url(const QStringList& segments, const QUrlQuery& query) const

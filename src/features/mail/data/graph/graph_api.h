@@ -42,10 +42,18 @@ public:
     // Follows the next links, at most 100 pages, before returning. Without a
     // link it starts a new delta of the inbox asking for ids only; a link is
     // requested exactly as given. A next link seen before fails the call.
+    // Links Graph hands back (next and delta links) fail the call unless
+    // they are on Graph's own origin.
     QCoro::Task<GraphDeltaPage> delta(std::optional<QString> deltaLink);
+
+    // Whether `link` is an absolute address on Graph's own scheme, host and
+    // port, without user info: the only place a request with the token goes.
+    bool isOwnLink(const QString& link) const;
 
 private:
     QUrl url(const QStringList& segments, const QUrlQuery& query = {}) const;
+    // `link` itself, or a failure naming what Graph sent.
+    QString ownLink(const QString& link) const;
     QUrl messageUrl(const QString& id, const QStringList& more = {}) const;
     QCoro::Task<QJsonObject> call(QByteArray method, QUrl url, std::optional<QByteArray> body = std::nullopt);
     // call() for a request that hands a message over (see BearerJsonClient::deliver).

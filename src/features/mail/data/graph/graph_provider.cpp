@@ -38,8 +38,14 @@ GraphProvider::GraphProvider(std::unique_ptr<GraphApi> api)
 
 QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
 {
+    const auto link = cursor.text(kDeltaLink);
+    if (link && !m_api->isOwnLink(*link)) {
+        // A stored link that is not absolute on Graph's own address (damaged,
+        // or from an older version) starts a new delta instead.
+        co_return SyncResult{.reset = true, .idsStayValid = true};
+    }
     try {
-        co_return co_await deltaSync(cursor.text(kDeltaLink));
+        co_return co_await deltaSync(link);
     } catch (const GraphDeltaExpired&) {
         // The next pass starts a new delta, which reports the whole inbox.
         // Immutable ids stay valid, so the local copies keep their state.
