@@ -23,11 +23,19 @@ QCoro::Task<void> SessionController::start()
     if (m_started) {
         co_return;
     }
+    // A failure is tried again by the next start of the program.
+    // A local: g++ 12 mishandles temporaries inside a co_await operand.
+    std::function<QCoro::Task<Session>()> make = [this] { return sessionFromStoredToken(); };
+    co_await settle(std::move(make));
+}
+
+QCoro::Task<void> SessionController::settle(std::function<QCoro::Task<Session>()> make)
+{
     m_started = true;
     m_state.publish(SessionState::loading());
     std::exception_ptr failure;
     try {
-        const auto session = co_await m_scope.within(sessionFromStoredToken());
+        const auto session = co_await m_scope.within(make());
         m_state.publish(SessionState::ready(session));
     } catch (const TaskScopeDisposed&) {
         throw;
@@ -35,7 +43,6 @@ QCoro::Task<void> SessionController::start()
         failure = std::current_exception();
     }
     if (failure) {
-        // Tried again by the next start of the program.
         m_state.publish(SessionState::failed(failure));
     }
 }
@@ -60,22 +67,18 @@ QCoro::Task<Session> SessionController::sessionFromStoredToken()
 
 QCoro::Task<void> SessionController::signIn(QString deviceName, QString email, QString password)
 {
-    m_started = true;
-    m_state.publish(SessionState::loading());
-    std::exception_ptr failure;
-    try {
-        const auto login = co_await m_scope.within(m_api->login(email, password, deviceName));
-        co_await m_scope.within(m_secrets->write(secret_keys::platformToken, login.token));
-        const auto account = co_await m_scope.within(m_api->me());
-        m_state.publish(SessionState::ready(Session::signedInAs(account)));
-    } catch (const TaskScopeDisposed&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        m_state.publish(SessionState::failed(failure));
-    }
+    std::function<QCoro::Task<Session>()> make = [this, deviceName, email, password] {
+        return sessionFromLogin(deviceName, email, password);
+    };
+    co_await settle(std::move(make));
+}
+
+QCoro::Task<Session> SessionController::sessionFromLogin(QString deviceName, QString email, QString password)
+{
+    const auto login = co_await m_scope.within(m_api->login(email, password, deviceName));
+    co_await m_scope.within(m_secrets->write(secret_keys::platformToken, login.token));
+    const auto account = co_await m_scope.within(m_api->me());
+    co_return Session::signedInAs(account);
 }
 
 QCoro::Task<void> SessionController::signOut()

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,9 @@ public:
 
 private:
     QCoro::Task<Session> sessionFromStoredToken();
+    QCoro::Task<Session> sessionFromLogin(QString deviceName, QString email, QString password);
+    // Publishes loading, then the session `make` gives, or its failure.
+    QCoro::Task<void> settle(std::function<QCoro::Task<Session>()> make);
 
     std::shared_ptr<PlatformApi> m_api;
     std::shared_ptr<SecretVault> m_secrets;
