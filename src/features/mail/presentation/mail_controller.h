@@ -117,6 +117,10 @@ public:
     QCoro::Task<SendOutcome> sendEditor(LocalDraft draft);
     QCoro::Task<void> flushOutbox();
 
+    // Signatures, one HTML text per account; none means no signature.
+    QCoro::Task<std::optional<QString>> signatureOf(QString accountId);
+    QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature);
+
     // Server changes not replayed yet, oldest first.
     QList<PendingOperation> pendingOperations() const;
     bool isSyncScheduled() const { return m_scheduler && m_scheduler->isActive(); }

@@ -1,5 +1,5 @@
-// MailController: drafts, the delayed send with undo, the immediate send and
-// the outbox.
+// MailController: drafts and signatures, the delayed send with undo, the
+// immediate send and the outbox.
 
 #include "features/mail/presentation/mail_controller.h"
 
@@ -12,6 +12,18 @@ QCoro::Task<void> MailController::saveEditorDraft(LocalDraft draft)
 {
     auto store = co_await this->store();
     co_await within(store->saveDraft(std::move(draft)));
+}
+
+QCoro::Task<std::optional<QString>> MailController::signatureOf(QString accountId)
+{
+    auto store = co_await this->store();
+    co_return co_await within(store->signatureOf(std::move(accountId)));
+}
+
+QCoro::Task<void> MailController::setSignature(QString accountId, std::optional<QString> signature)
+{
+    auto store = co_await this->store();
+    co_await within(store->setSignature(std::move(accountId), std::move(signature)));
 }
 
 QCoro::Task<void> MailController::deleteEditorDraft(QString accountId, QString draftId)
