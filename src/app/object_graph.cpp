@@ -141,6 +141,8 @@ std::shared_ptr<AiSettingsController> ObjectGraph::aiSettings()
 {
     if (!m_aiSettings) {
         m_aiSettings = std::make_shared<AiSettingsController>(secretVault(), vaultSync());
+        // The compose window may ask before the settings screen is ever shown.
+        m_scope.start(m_aiSettings->load());
     }
     return m_aiSettings;
 }

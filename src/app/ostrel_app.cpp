@@ -2,7 +2,11 @@
 
 #include "app/object_graph.h"
 #include "app/placeholder_page.h"
+#include "core/async/start_detached.h"
 #include "core/theme/snapshot_fade.h"
+#include "features/accounts/presentation/platform_compose_actions.h"
+#include "features/composer/presentation/composer_sheet.h"
+#include "features/composer/presentation/drafts_screen.h"
 #include "features/mail/presentation/command_palette.h"
 #include "features/mail/presentation/folder_screen.h"
 #include "features/mail/presentation/inbox_screen.h"
@@ -12,9 +16,11 @@
 #include "features/shell/presentation/adaptive_shell.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
-#include <QLabel>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,7 +35,7 @@ const QString kSupportAddress = QStringLiteral("support@ostrel.email");
 
 ShellModel shellModelFor(const MailState& state)
 {
-    return ShellModel{
+    return ShellModel {
         .unreadCount = state.unreadCount(),
         .screeningCount = static_cast<int>(state.screening().size()),
         .account = accountIdentity(std::nullopt, state.accounts),
@@ -62,7 +68,7 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
 
 InboxContext OstrelApp::inboxContext()
 {
-    return InboxContext{
+    return InboxContext {
         .mail = m_graph.mail(),
         .selection = m_graph.selectedMessage(),
         .searchQuery = m_graph.searchQuery(),
@@ -71,7 +77,7 @@ InboxContext OstrelApp::inboxContext()
         .microsoftAvailable = ObjectGraph::microsoftAvailable(),
         .navigate = [this](const QString& path) { navigate(path); },
         .openBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); },
-        .openComposer = {},
+        .openComposer = [this](std::optional<ReplySeed> seed) { openComposer(std::nullopt, std::move(seed)); },
     };
 }
 
@@ -82,7 +88,11 @@ RouteTable OstrelApp::makeRoutes()
     return RouteTable({
         {QStringLiteral("/inbox"), [this] { return new InboxScreen(inboxContext()); }},
         {QStringLiteral("/screening"), [this] { return new ScreeningScreen(inboxContext()); }},
-        {QStringLiteral("/drafts"), placeholder(QStringLiteral("Drafts"))},
+        {QStringLiteral("/drafts"),
+            [this] {
+                return new DraftsScreen(
+                    m_graph.mail(), [this](const LocalDraft& draft) { return openComposer(draft, std::nullopt); });
+            }},
         {QStringLiteral("/starred"), [this] { return new StarredScreen(inboxContext()); }},
         {QStringLiteral("/snoozed"), folder(snoozedPage())},
         {QStringLiteral("/sent"), folder(sentPage())},
@@ -115,6 +125,49 @@ bool OstrelApp::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
+{
+    if (m_composer) {
+        return m_composer;
+    }
+    ComposerServices services{
+        .mail = m_graph.mail(),
+        .ai =
+            WritingAssistant::Dependencies{
+                .session = m_graph.session(),
+                .intelligence = m_graph.intelligenceApi(),
+                .aiSettings = m_graph.aiSettings(),
+                .localModel = [this](const QString& endpoint) { return m_graph.localModel(endpoint); },
+            },
+        .actions = std::make_shared<PlatformComposeActions>(m_graph.platformApi(), m_graph.session()),
+        .clock = m_graph.clock(),
+        .pickFiles = [](QWidget* parent) { return QFileDialog::getOpenFileNames(parent, QStringLiteral("Attach files")); },
+    };
+    m_composer = ComposerSheet::open(this, std::move(services), std::move(draft), std::move(seed));
+    return m_composer;
+}
+
+void OstrelApp::closeEvent(QCloseEvent* event)
+{
+    if (!m_composer) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Closed again once the draft is stored (or could not be); the composer
+    // is gone by then.
+    event->ignore();
+    startDetached(this, [](QPointer<OstrelApp> window, QCoro::Task<void> saving) -> QCoro::Task<void> {
+        try {
+            co_await std::move(saving);
+        } catch (const std::exception&) {
+            // Nothing more can be done for it while the window closes.
+        }
+        if (window) {
+            window->close();
+        }
+    }(this, m_composer->dismiss()));
+}
+
 void OstrelApp::openCommandPalette()
 {
     auto search = [mail = m_graph.mail()](QString text) { return mail->search(text); };
@@ -133,8 +186,10 @@ void OstrelApp::rebuild()
     auto* shell = new AdaptiveShell;
     shell->setModel(shellModelFor(m_graph.mail()->state().value()));
     connect(shell, &AdaptiveShell::navigate, this, &OstrelApp::navigate);
-    connect(shell, &AdaptiveShell::themeModeRequested, this, [this](ThemeMode mode) { m_graph.themeMode().publish(mode); });
+    connect(
+        shell, &AdaptiveShell::themeModeRequested, this, [this](ThemeMode mode) { m_graph.themeMode().publish(mode); });
     connect(shell, &AdaptiveShell::helpRequested, this, &OstrelApp::openHelp);
+    connect(shell, &AdaptiveShell::composeRequested, this, [this] { openComposer(std::nullopt, std::nullopt); });
     if (m_shell) {
         layout()->replaceWidget(m_shell, shell);
         m_shell->deleteLater();
@@ -170,7 +225,8 @@ void OstrelApp::showStorageNotice(const QString& notice)
     const auto& theme = currentTheme();
     m_storageNotice->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px 16px;")
                                        .arg(withOpacity(theme.error, 0.12).name(QColor::HexArgb), theme.text.name()));
-    m_storageNotice->setText(QStringLiteral("Mail is kept in memory only and is gone when Ostrel closes: %1.").arg(notice));
+    m_storageNotice->setText(
+        QStringLiteral("Mail is kept in memory only and is gone when Ostrel closes: %1.").arg(notice));
     m_storageNotice->setVisible(!notice.isEmpty());
 }
 

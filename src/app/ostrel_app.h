@@ -3,16 +3,19 @@
 #include "app/route_table.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/theme_mode.h"
+#include "features/mail/domain/local_draft.h"
 #include "features/mail/presentation/inbox_context.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 
 namespace ostrel {
 
 class AdaptiveShell;
+class ComposerSheet;
 class ObjectGraph;
 
 // The application window "Ostrel": the shell with the page of the current
@@ -27,8 +30,14 @@ public:
     const QString& location() const { return m_location; }
     AdaptiveShell* shell() const { return m_shell; }
 
+    // The compose window over this window: empty, on a stored draft or
+    // answering a message; the one already open when there is one.
+    ComposerSheet* openComposer(std::optional<LocalDraft> draft, std::optional<ReplySeed> seed);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An open compose window is saved as a draft before the window closes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     RouteTable makeRoutes();
@@ -49,6 +58,7 @@ private:
     AdaptiveShell* m_shell = nullptr;
     QPointer<QWidget> m_page;
     QLabel* m_storageNotice = nullptr;
+    QPointer<ComposerSheet> m_composer;
 };
 
 } // namespace ostrel

@@ -5,7 +5,7 @@
 #include "features/ai/data/intelligence_api.h"
 #include "features/vault/data/platform_vault_api.h"
 #include "features/vault/domain/vault_service.h"
-#include "platform_dev_server.h"
+#include "support/platform_dev_server.h"
 #include "support/await.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "features/mail/presentation/mail_controller.h"
 #include "flaky_store.h"
-#include "scripted_server.h"
+#include "support/scripted_server.h"
 #include "support/await.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"

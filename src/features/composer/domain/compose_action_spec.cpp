@@ -1,7 +1,7 @@
 #include "features/composer/domain/compose_action_spec.h"
-#include "core/json/json_text.h"
 
 #include "core/errors/json_format_exception.h"
+#include "core/json/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,9 +46,28 @@ ComposeActionSpec ComposeActionSpec::fromJson(QByteArrayView json)
     if (!object.is_object()) {
         throw JsonFormatException(QStringLiteral("compose action is not a JSON object"));
     }
-    return ComposeActionSpec{.id = optionalText(object, "id"),
-                             .name = requiredText(object, "name"),
-                             .instruction = requiredText(object, "instruction")};
+    return ComposeActionSpec {.id = optionalText(object, "id"),
+        .name = requiredText(object, "name"),
+        .instruction = requiredText(object, "instruction")};
+}
+
+const QList<ComposeActionSpec>& builtInComposeActions()
+{
+    static const QList<ComposeActionSpec> actions = {
+        {std::nullopt, QStringLiteral("Summarize"),
+            QStringLiteral(
+                "Summarize this draft in a few short sentences the recipient can scan quickly, keeping every "
+                "commitment and date.")},
+        {std::nullopt, QStringLiteral("Add a TL;DR"),
+            QStringLiteral(
+                "Add a one-or-two-sentence TL;DR at the very top, then keep the rest of the draft unchanged.")},
+        {std::nullopt, QStringLiteral("Make it shorter"),
+            QStringLiteral("Tighten this draft: remove filler and repetition while keeping every fact, commitment, and "
+                           "question intact.")},
+        {std::nullopt, QStringLiteral("Warmer tone"),
+            QStringLiteral("Keep the meaning and structure but make the tone warmer and more personal.")},
+    };
+    return actions;
 }
 
 } // namespace ostrel

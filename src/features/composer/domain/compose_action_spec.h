@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace ostrel {
@@ -20,5 +20,8 @@ struct ComposeActionSpec {
 
     bool operator==(const ComposeActionSpec&) const = default;
 };
+
+// The writing actions every compose window offers, in menu order.
+const QList<ComposeActionSpec>& builtInComposeActions();
 
 } // namespace ostrel

@@ -1,4 +1,4 @@
-#include "platform_dev_server.h"
+#include "support/platform_dev_server.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

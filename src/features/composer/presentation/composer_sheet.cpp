@@ -1,0 +1,600 @@
+#include "features/composer/presentation/composer_sheet.h"
+
+#include "core/async/start_detached.h"
+#include "core/theme/elided_label.h"
+#include "core/theme/flow_layout.h"
+#include "core/theme/message_bar.h"
+#include "core/theme/ostrel_icons.h"
+#include "core/theme/ostrel_menu.h"
+#include "core/theme/ostrel_panel.h"
+#include "core/theme/ostrel_theme.h"
+#include "core/theme/progress_ring.h"
+#include "features/composer/domain/draft_composer.h"
+#include "features/composer/presentation/attachment_path_chip.h"
+#include "features/composer/presentation/composer_form.h"
+#include "features/composer/presentation/new_writing_action_dialog.h"
+#include "features/mail/domain/draft_delivery_statuses.h"
+#include "features/mail/presentation/error_text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+constexpr qreal kVeilOpacity = 0.26;
+constexpr int kMaxWidth = 720;
+constexpr int kSideGap = 16;
+constexpr int kTopGap = 40;
+constexpr int kRadius = 16;
+constexpr int kSlideMs = 220;
+constexpr int kHandleHeight = 18;
+// How far the handle is dragged down before the sheet closes.
+constexpr int kDragCloseDistance = 80;
+const QString kNewActionId = QStringLiteral("new");
+const QString kBuiltInPrefix = QStringLiteral("builtin:");
+const QString kCustomPrefix = QStringLiteral("custom:");
+
+// What closing without sending leaves in the store.
+struct CloseStep {
+    std::optional<LocalDraft> save;
+    // The draft the window was opened from, when everything was cleared.
+    std::optional<LocalDraft> remove;
+};
+
+QCoro::Task<void> storeOnClose(std::shared_ptr<MailController> mail, CloseStep step)
+{
+    if (step.remove) {
+        co_await mail->deleteEditorDraft(step.remove->accountId, step.remove->id);
+    }
+    if (step.save) {
+        co_await mail->saveEditorDraft(*step.save);
+    }
+}
+
+QStringList localFiles(const QMimeData* data)
+{
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    return paths;
+}
+
+QString firstLine(const QString& text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+ComposerSheet* ComposerSheet::open(
+    QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
+{
+    return new ComposerSheet(window->window(), std::move(services), std::move(draft), std::move(seed));
+}
+
+ComposerSheet::ComposerSheet(
+    QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
+    : QWidget(window)
+    , m_services(std::move(services))
+    , m_draft(std::move(draft))
+    , m_seed(std::move(seed))
+    , m_draftId(
+          m_draft ? m_draft->id : QStringLiteral("d-") + QString::number(m_services.clock->microsecondsSinceEpoch()))
+    , m_panel(new OstrelPanel(this, kRadius, true))
+    , m_scroll(new QScrollArea)
+    , m_handle(new QWidget)
+    , m_form(new ComposerForm)
+    , m_assistant(new WritingAssistant(
+          m_services.ai, [this](const auto& error) { setError(error); }, this))
+{
+    setObjectName(QStringLiteral("composerSheet"));
+    setAcceptDrops(true);
+    // Dropped files become attachments wherever they land on the sheet, so
+    // the fields do not take them as text.
+    for (QWidget* field : {static_cast<QWidget*>(m_form->to()), static_cast<QWidget*>(m_form->cc()),
+             static_cast<QWidget*>(m_form->bcc()), static_cast<QWidget*>(m_form->subject()),
+             static_cast<QWidget*>(m_form->body()), m_form->body()->viewport()}) {
+        field->setAcceptDrops(false);
+    }
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_handle->setFixedHeight(kHandleHeight);
+    m_handle->setCursor(Qt::SizeVerCursor);
+    m_handle->setToolTip(QStringLiteral("Drag down to close"));
+    m_handle->installEventFilter(this);
+    column->addWidget(m_handle);
+    m_scroll->setWidget(m_form);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    column->addWidget(m_scroll);
+    m_panel->setChild(content, 0);
+    m_form->installEventFilter(this);
+
+    fill();
+    connectControls();
+    m_assistant->state().watch(this, [this](const WritingAssistantState& state) { showAssistant(state); });
+    m_services.ai.session->state().watch(this, [this](const SessionState&) { showCredits(); });
+    showCredits();
+    updateControls();
+
+    const QStringList accounts = m_services.mail->state().value().accounts;
+    m_form->from()->addItems(accounts);
+    m_form->fromRow()->setVisible(accounts.size() > 1);
+    if (!accounts.isEmpty()) {
+        m_scope.start(chooseSender(accounts.first()));
+    }
+    m_scope.start(loadCustomActions());
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    show();
+    raise();
+    placePanel();
+    slideIn();
+    if (m_seed || m_draft) {
+        m_form->body()->setFocus();
+        m_form->body()->moveCursor(QTextCursor::Start);
+    } else {
+        m_form->to()->setFocus();
+    }
+}
+
+ComposerSheet::~ComposerSheet()
+{
+    m_scope.dispose();
+}
+
+void ComposerSheet::fill()
+{
+    const ComposerFields start = m_draft ? fieldsFromDraft(*m_draft)
+        : m_seed                         ? fieldsFromSeed(*m_seed)
+                                         : ComposerFields {};
+    m_form->to()->setText(start.to);
+    m_form->cc()->setText(start.cc);
+    m_form->bcc()->setText(start.bcc);
+    m_form->subject()->setText(start.subject);
+    m_form->body()->setPlainText(start.body);
+    m_form->ccRow()->setVisible(!start.cc.isEmpty());
+    m_form->ccButton()->setVisible(start.cc.isEmpty());
+    m_form->bccRow()->setVisible(!start.bcc.isEmpty());
+    m_form->bccButton()->setVisible(start.bcc.isEmpty());
+    m_form->includeSignature()->setChecked(m_draft ? m_draft->includeSignature : true);
+    if (m_draft) {
+        m_attachmentPaths = m_draft->attachmentPaths;
+    }
+    showAttachments();
+    const bool forward = m_seed && m_seed->kind == DraftKind::forward;
+    m_form->title()->setText(forward ? QStringLiteral("Forward")
+            : m_seed                 ? QStringLiteral("Reply")
+                                     : QStringLiteral("New message"));
+}
+
+void ComposerSheet::connectControls()
+{
+    connect(m_form->closeButton(), &QToolButton::clicked, this, [this] { startDetached(parentWidget(), dismiss()); });
+    connect(m_form->ccButton(), &QPushButton::clicked, this, [this] {
+        m_form->ccButton()->hide();
+        m_form->ccRow()->show();
+        m_form->cc()->setFocus();
+    });
+    connect(m_form->bccButton(), &QPushButton::clicked, this, [this] {
+        m_form->bccButton()->hide();
+        m_form->bccRow()->show();
+        m_form->bcc()->setFocus();
+    });
+    connect(m_form->from(), &QComboBox::activated, this,
+        [this](int index) { m_scope.start(chooseSender(m_form->from()->itemText(index))); });
+    connect(m_form->improve(), &QPushButton::clicked, this,
+        [this] { m_assistant->improveWriting(m_form->body()->toPlainText()); });
+    connect(m_form->writingActions(), &QToolButton::clicked, this, [this] {
+        const QPoint below = m_form->writingActions()->mapToGlobal(QPoint(0, m_form->writingActions()->height()));
+        m_scope.start([](QPointer<ComposerSheet> self, QPoint at, QList<MenuEntry> entries) -> QCoro::Task<void> {
+            const auto chosen = co_await showOstrelContextMenu(self, at, std::move(entries));
+            if (self && chosen) {
+                self->chooseWritingAction(*chosen);
+            }
+        }(this, below, writingActionEntries()));
+    });
+    connect(m_form->cancelAi(), &QPushButton::clicked, this, [this] { m_assistant->cancel(); });
+    connect(m_form->attach(), &QToolButton::clicked, this, &ComposerSheet::pickAttachments);
+    connect(m_form->send(), &QPushButton::clicked, this, &ComposerSheet::send);
+    connect(m_form->useSuggestion(), &QPushButton::clicked, this, [this] {
+        m_form->body()->setPlainText(m_assistant->state().value().suggestion);
+        m_assistant->clearSuggestion();
+    });
+    connect(m_form->keepMine(), &QPushButton::clicked, this, [this] { m_assistant->clearSuggestion(); });
+}
+
+QCoro::Task<void> ComposerSheet::chooseSender(QString account)
+{
+    std::optional<QString> signature;
+    try {
+        signature = co_await m_scope.within(m_services.mail->signatureOf(account));
+    } catch (const TaskScopeDisposed&) {
+        throw;
+    } catch (const std::exception&) {
+        // Without its signature the account still sends.
+    }
+    // A later choice in the From list wins over this one.
+    if (m_form->from()->currentText() != account) {
+        co_return;
+    }
+    m_sender = account;
+    m_signature = signature;
+    showSignature();
+    updateControls();
+}
+
+QCoro::Task<void> ComposerSheet::loadCustomActions()
+{
+    if (!m_services.actions->isSignedIn()) {
+        co_return;
+    }
+    QList<ComposeActionSpec> actions;
+    try {
+        actions = co_await m_scope.within(m_services.actions->composeActions());
+    } catch (const TaskScopeDisposed&) {
+        throw;
+    } catch (const std::exception&) {
+        co_return;
+    }
+    // Actions saved from this window while the list was on its way stay.
+    for (const auto& saved : std::as_const(m_customActions)) {
+        if (!actions.contains(saved)) {
+            actions.append(saved);
+        }
+    }
+    m_customActions = actions;
+}
+
+QList<MenuEntry> ComposerSheet::writingActionEntries() const
+{
+    QList<MenuEntry> entries;
+    const auto& builtIn = builtInComposeActions();
+    for (int i = 0; i < builtIn.size(); ++i) {
+        entries.append(MenuEntry {.id = kBuiltInPrefix + QString::number(i), .label = builtIn.at(i).name});
+    }
+    if (!m_customActions.isEmpty()) {
+        entries.append(MenuEntry::separator());
+        for (int i = 0; i < m_customActions.size(); ++i) {
+            entries.append(MenuEntry {.id = kCustomPrefix + QString::number(i), .label = m_customActions.at(i).name});
+        }
+    }
+    entries.append(MenuEntry::separator());
+    entries.append(
+        MenuEntry {.id = kNewActionId, .label = QStringLiteral("New action…"), .icon = QStringLiteral("plus")});
+    return entries;
+}
+
+void ComposerSheet::chooseWritingAction(const QString& id)
+{
+    if (id == kNewActionId) {
+        openNewActionDialog();
+        return;
+    }
+    const bool builtIn = id.startsWith(kBuiltInPrefix);
+    const auto& actions = builtIn ? builtInComposeActions() : m_customActions;
+    const int index = id.mid((builtIn ? kBuiltInPrefix : kCustomPrefix).size()).toInt();
+    if (index >= 0 && index < actions.size()) {
+        m_assistant->runAction(actions.at(index), m_form->body()->toPlainText());
+    }
+}
+
+void ComposerSheet::openNewActionDialog()
+{
+    if (m_customActions.size() >= kMaxCustomActions) {
+        setError(QStringLiteral("You can save up to 10 custom actions."));
+        return;
+    }
+    auto create = [library = m_services.actions](QString name, QString instruction) {
+        return library->createComposeAction(std::move(name), std::move(instruction));
+    };
+    auto* dialog = new NewWritingActionDialog(std::move(create), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (dialog->created()) {
+            m_customActions.append(*dialog->created());
+            showMessageBar(parentWidget(), QStringLiteral("Action saved to your account."));
+        }
+    });
+    dialog->open();
+    Q_EMIT actionDialogOpened(dialog);
+}
+
+void ComposerSheet::pickAttachments()
+{
+    addAttachments(m_services.pickFiles(this));
+}
+
+void ComposerSheet::addAttachments(const QStringList& paths)
+{
+    setError(std::nullopt);
+    for (const QString& path : paths) {
+        if (!path.isEmpty()) {
+            m_attachmentPaths.append(path);
+        }
+    }
+    showAttachments();
+}
+
+void ComposerSheet::removeAttachment(const QString& path)
+{
+    m_attachmentPaths.removeOne(path);
+    showAttachments();
+}
+
+void ComposerSheet::showAttachments()
+{
+    // Later: the remove mark that asked for this is still in its click.
+    while (auto* item = m_form->chips()->takeAt(0)) {
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (const QString& path : m_attachmentPaths) {
+        m_form->chips()->addWidget(new AttachmentPathChip(path, [this, path] { removeAttachment(path); }));
+    }
+    m_form->chipsRow()->setVisible(!m_attachmentPaths.isEmpty());
+}
+
+void ComposerSheet::showSignature()
+{
+    const bool has = m_signature.has_value() && !m_signature->trimmed().isEmpty();
+    m_form->signatureRow()->setVisible(has);
+    if (has) {
+        m_form->signatureText()->setText(QStringLiteral("Include signature · ") + firstLine(stripHtml(*m_signature)));
+    }
+}
+
+void ComposerSheet::showCredits()
+{
+    const auto& session = m_services.ai.session->state().value();
+    const bool known = session.isSignedIn() && session.session.account.has_value();
+    m_form->credits()->setVisible(known);
+    if (known) {
+        m_form->credits()->setText(
+            QString::number(session.session.account->creditBalance) + QStringLiteral(" credits"));
+    }
+}
+
+void ComposerSheet::showAssistant(const WritingAssistantState& state)
+{
+    m_form->improve()->setText(state.busy ? state.label + QStringLiteral("…") : QStringLiteral("Improve writing"));
+    m_form->improve()->setIcon(
+        state.busy ? QIcon() : ostrelIcon(QStringLiteral("sparkles"), currentTheme().accent, 16));
+    m_form->improveRing()->setVisible(state.busy);
+    m_form->cancelAi()->setVisible(state.busy);
+    for (QWidget* control : {static_cast<QWidget*>(m_form->improve()), static_cast<QWidget*>(m_form->writingActions()),
+             static_cast<QWidget*>(m_form->useSuggestion()), static_cast<QWidget*>(m_form->keepMine())}) {
+        control->setEnabled(!state.busy);
+    }
+    m_form->suggestion()->setText(state.suggestion);
+    m_form->suggestionBox()->setVisible(!state.suggestion.isEmpty());
+    m_form->creditsUsed()->setVisible(state.creditsUsed.has_value());
+    if (state.creditsUsed) {
+        m_form->creditsUsed()->setText(QString::number(*state.creditsUsed) + QStringLiteral(" credits used"));
+    }
+}
+
+void ComposerSheet::updateControls()
+{
+    m_form->attach()->setEnabled(!m_sending);
+    m_form->send()->setEnabled(!m_sending && m_sender.has_value());
+    m_form->showSending(m_sending);
+}
+
+void ComposerSheet::setError(const std::optional<QString>& error)
+{
+    m_form->error()->setText(error.value_or(QString()));
+    m_form->error()->setVisible(error.has_value());
+}
+
+ComposerFields ComposerSheet::fields() const
+{
+    return ComposerFields {
+        .to = m_form->to()->text(),
+        .cc = m_form->cc()->text(),
+        .bcc = m_form->bcc()->text(),
+        .subject = m_form->subject()->text(),
+        .body = m_form->body()->toPlainText(),
+    };
+}
+
+LocalDraft ComposerSheet::storedDraft(const QString& sender, const QString& status) const
+{
+    return buildEditorDraft(EditorDraftInput {
+        .id = m_draftId,
+        .sender = sender,
+        .status = status,
+        .fields = fields(),
+        .includeSignature = m_form->includeSignature()->isChecked(),
+        .attachmentPaths = m_attachmentPaths,
+        .draft = m_draft,
+        .seed = m_seed,
+        .now = m_services.clock->now(),
+    });
+}
+
+void ComposerSheet::send()
+{
+    if (!m_sender) {
+        setError(QStringLiteral("Connect a mailbox before sending."));
+        return;
+    }
+    if (parseAddresses(m_form->to()->text()).isEmpty()) {
+        setError(QStringLiteral("Add at least one recipient."));
+        return;
+    }
+    m_sending = true;
+    setError(std::nullopt);
+    updateControls();
+    m_scope.start(queue(storedDraft(*m_sender, draft_statuses::draft)), [this](std::exception_ptr failure) {
+        m_sending = false;
+        setError(errorText(failure));
+        updateControls();
+    });
+}
+
+QCoro::Task<void> ComposerSheet::queue(LocalDraft draft)
+{
+    co_await m_scope.within(m_services.mail->sendLater(draft));
+    m_closed = true;
+    m_sending = false;
+    showUndoNotice(draft.accountId);
+    closeSheet();
+}
+
+void ComposerSheet::showUndoNotice(const QString& sender)
+{
+    QWidget* window = parentWidget();
+    auto undo = [window, mail = m_services.mail, sender, id = m_draftId] {
+        // After the message has gone out there is nothing left to take back.
+        startDetached(window, mail->cancelSend(sender, id));
+    };
+    showMessageBar(window, QStringLiteral("Sending in 10 seconds…"),
+        MessageBarOptions {
+            .action = MessageBarAction {QStringLiteral("Undo"), std::move(undo)},
+            .persist = true,
+        });
+}
+
+QCoro::Task<void> ComposerSheet::dismiss()
+{
+    CloseStep step;
+    if (!m_closed) {
+        m_closed = true;
+        const ComposerFields current = fields();
+        if (isBlank(current)) {
+            step.remove = m_draft;
+        } else if (m_sender) {
+            const bool queued = m_draft && m_draft->status == draft_statuses::outbox;
+            step.save = storedDraft(*m_sender, queued ? draft_statuses::outbox : draft_statuses::draft);
+        }
+    }
+    // Started before the sheet says it closed, so what asks the store next sees it.
+    auto saving = storeOnClose(m_services.mail, std::move(step));
+    closeSheet();
+    return saving;
+}
+
+void ComposerSheet::closeSheet()
+{
+    if (m_dismissed) {
+        return;
+    }
+    m_dismissed = true;
+    m_assistant->cancel();
+    hide();
+    parentWidget()->removeEventFilter(this);
+    Q_EMIT closed();
+    deleteLater();
+}
+
+void ComposerSheet::placePanel()
+{
+    const QMargins shadow = m_panel->frameMargins();
+    const int width = std::min(kMaxWidth, this->width() - 2 * kSideGap) + shadow.left() + shadow.right();
+    const int wanted = kHandleHeight + m_form->sizeHint().height() + shadow.top() + shadow.bottom();
+    const int height = std::min(wanted, this->height() - kTopGap);
+    m_panel->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+}
+
+void ComposerSheet::slideIn()
+{
+    auto* slide = new QPropertyAnimation(m_panel, "pos", this);
+    slide->setDuration(kSlideMs);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(QPoint(m_panel->x(), height()));
+    slide->setEndValue(m_panel->pos());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool ComposerSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    } else if (watched == m_form && event->type() == QEvent::LayoutRequest) {
+        placePanel();
+    } else if (watched == m_handle) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragStart = mouse->globalPosition().toPoint();
+        } else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+            placePanel();
+            m_panel->move(
+                m_panel->x(), m_panel->y() + std::max(0, mouse->globalPosition().toPoint().y() - m_dragStart.y()));
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            if (mouse->globalPosition().toPoint().y() - m_dragStart.y() >= kDragCloseDistance) {
+                startDetached(parentWidget(), dismiss());
+            } else {
+                placePanel();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ComposerSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        startDetached(parentWidget(), dismiss());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ComposerSheet::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        startDetached(parentWidget(), dismiss());
+    }
+}
+
+void ComposerSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * kVeilOpacity)));
+}
+
+void ComposerSheet::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!localFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ComposerSheet::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (!paths.isEmpty()) {
+        addAttachments(paths);
+        event->acceptProposedAction();
+    }
+}
+
+} // namespace ostrel

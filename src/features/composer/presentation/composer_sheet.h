@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/async/clock.h"
+#include "core/async/task_scope.h"
+#include "core/theme/menu_entry.h"
+#include "features/ai/presentation/writing_assistant.h"
+#include "features/composer/domain/compose_action_library.h"
+#include "features/composer/domain/compose_action_spec.h"
+#include "features/composer/domain/editor_draft.h"
+#include "features/composer/domain/reply_seed.h"
+#include "features/mail/domain/local_draft.h"
+#include "features/mail/presentation/mail_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+
+namespace ostrel {
+
+class ComposerForm;
+class OstrelPanel;
+
+// What the compose window works with.
+struct ComposerServices {
+    std::shared_ptr<MailController> mail;
+    WritingAssistant::Dependencies ai;
+    // The user's own writing actions.
+    std::shared_ptr<ComposeActionLibrary> actions;
+    std::shared_ptr<const Clock> clock;
+    // The system's file picker for any number of files; the chosen paths.
+    std::function<QStringList(QWidget* parent)> pickFiles;
+};
+
+// The compose window: a sheet that slides up over the window, behind a
+// veil, holding one message. It is saved as a draft whenever it is closed
+// without sending (a click on the veil, Escape, the close button, dragging
+// its handle down), queued with a ten-second undo on Send, and offers AI
+// help with the body. Files are attached with the picker or by dropping them
+// on the sheet.
+class ComposerSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCustomActions = 10;
+
+    // Opens over `window`; at most one of `draft` and `seed` is usually given
+    // (with both, the draft fills the fields and the seed's reply fields win
+    // when the draft is stored).
+    static ComposerSheet* open(QWidget* window, ComposerServices services, std::optional<LocalDraft> draft = {},
+        std::optional<ReplySeed> seed = {});
+    ~ComposerSheet() override;
+
+    // Closes as the user would without sending; completes once the message
+    // is stored as a draft (or the emptied draft removed).
+    QCoro::Task<void> dismiss();
+
+    ComposerForm* form() const { return m_form; }
+    const QString& draftId() const { return m_draftId; }
+    const std::optional<QString>& sender() const { return m_sender; }
+    const QStringList& attachmentPaths() const { return m_attachmentPaths; }
+    const QList<ComposeActionSpec>& customActions() const { return m_customActions; }
+    const WritingAssistant& assistant() const { return *m_assistant; }
+    // The writing-actions menu: built-in actions, custom ones, "New action…".
+    QList<MenuEntry> writingActionEntries() const;
+    // What choosing the entry `id` of that menu does.
+    void chooseWritingAction(const QString& id);
+    void addAttachments(const QStringList& paths);
+    void send();
+
+Q_SIGNALS:
+    // The sheet closed, sent or not; a save it started is already on its way
+    // to the store, so a query made now sees it.
+    void closed();
+    // The "New writing action" dialog opened, for tests.
+    void actionDialogOpened(QWidget* dialog);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    ComposerSheet(
+        QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed);
+
+    void fill();
+    void connectControls();
+    QCoro::Task<void> chooseSender(QString account);
+    QCoro::Task<void> loadCustomActions();
+    QCoro::Task<void> queue(LocalDraft draft);
+    void openNewActionDialog();
+    void pickAttachments();
+    void removeAttachment(const QString& path);
+    void showAttachments();
+    void showSignature();
+    void showCredits();
+    void showAssistant(const WritingAssistantState& state);
+    void updateControls();
+    void setError(const std::optional<QString>& error);
+    void showUndoNotice(const QString& sender);
+    ComposerFields fields() const;
+    LocalDraft storedDraft(const QString& sender, const QString& status) const;
+    // Hides the sheet and deletes it later; the caller saved what it had to.
+    void closeSheet();
+    void placePanel();
+    void slideIn();
+
+    ComposerServices m_services;
+    std::optional<LocalDraft> m_draft;
+    std::optional<ReplySeed> m_seed;
+    QString m_draftId;
+    std::optional<QString> m_sender;
+    std::optional<QString> m_signature;
+    QStringList m_attachmentPaths;
+    QList<ComposeActionSpec> m_customActions;
+    bool m_sending = false;
+    // Set once the message is queued or the sheet closed: nothing more is saved.
+    bool m_closed = false;
+    bool m_dismissed = false;
+    OstrelPanel* m_panel;
+    QScrollArea* m_scroll;
+    // The grip at the top: dragged down far enough, it closes the sheet.
+    QWidget* m_handle;
+    ComposerForm* m_form;
+    WritingAssistant* m_assistant;
+    QPoint m_dragStart;
+    TaskScope m_scope;
+};
+
+} // namespace ostrel

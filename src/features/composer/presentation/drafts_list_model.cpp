@@ -1,0 +1,63 @@
+#include "features/composer/presentation/drafts_list_model.h"
+
+#include "features/mail/domain/draft_delivery_statuses.h"
+
+namespace ostrel {
+
+void DraftsListModel::showDrafts(const QList<LocalDraft>& drafts)
+{
+    std::vector<DraftListRow> outbox;
+    std::vector<DraftListRow> set;
+    for (const auto& draft : drafts) {
+        const bool queued = draft.status == draft_statuses::outbox;
+        (queued ? outbox : set).push_back(DraftListRow {.section = std::nullopt, .outbox = queued, .draft = draft});
+    }
+    std::vector<DraftListRow> rows;
+    if (!outbox.empty()) {
+        rows.push_back(DraftListRow {.section = QStringLiteral("Outbox, sends automatically"), .outbox = true});
+        rows.insert(rows.end(), outbox.begin(), outbox.end());
+    }
+    if (!set.empty()) {
+        rows.push_back(DraftListRow {.section = QStringLiteral("Drafts"), .gapBefore = !outbox.empty()});
+        rows.insert(rows.end(), set.begin(), set.end());
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int DraftsListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant DraftsListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole) {
+        return {};
+    }
+    const auto& row = rowAt(index.row());
+    return row.isSection() ? *row.section : titleOf(row.draft);
+}
+
+QString DraftsListModel::titleOf(const LocalDraft& draft)
+{
+    return draft.subject.value_or(QStringLiteral("(no subject)"));
+}
+
+QString DraftsListModel::subtitleOf(const LocalDraft& draft)
+{
+    QStringList parts;
+    if (!draft.to.isEmpty()) {
+        parts.append(QStringLiteral("To ") + draft.to.join(QStringLiteral(", ")));
+    }
+    for (const QString& line : draft.body.trimmed().split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) {
+            parts.append(line.trimmed());
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace ostrel

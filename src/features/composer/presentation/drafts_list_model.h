@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/mail/domain/local_draft.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+// One row of the drafts list: a section label or a stored draft.
+struct DraftListRow {
+    // "Outbox, sends automatically" or "Drafts" on a label row.
+    std::optional<QString> section;
+    // A label row placed after the other section, with a small gap above it.
+    bool gapBefore = false;
+    bool outbox = false;
+    LocalDraft draft;
+
+    bool isSection() const { return section.has_value(); }
+};
+
+// The drafts screen's rows: the outbox entries under their label, then the
+// drafts under theirs, each group in the order given (newest first).
+class DraftsListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void showDrafts(const QList<LocalDraft>& drafts);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const DraftListRow& rowAt(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+
+    // The row's title: the subject, "(no subject)" when there is none.
+    static QString titleOf(const LocalDraft& draft);
+    // "To " and the recipients, and the body's first line that is not
+    // blank, joined with " · "; each only when there is one.
+    static QString subtitleOf(const LocalDraft& draft);
+
+private:
+    std::vector<DraftListRow> m_rows;
+};
+
+} // namespace ostrel

@@ -1,0 +1,138 @@
+#include "composer_fixture.h"
+#include "features/composer/presentation/composer_form.h"
+#include "features/composer/presentation/drafts_list_model.h"
+#include "features/composer/presentation/drafts_list_view.h"
+#include "features/composer/presentation/drafts_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace ostrel {
+namespace {
+
+using testing::await;
+using testing::kAnn;
+using testing::kBob;
+using testing::settle;
+
+LocalDraft draft(const QString& id, const QString& account, const QString& status, int minutesOld)
+{
+    LocalDraft made;
+    made.id = id;
+    made.accountId = account;
+    made.subject = QStringLiteral("Subject %1").arg(id);
+    made.status = status;
+    made.updatedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0)).addSecs(-60 * minutesOld);
+    return made;
+}
+
+class DraftsScreenTest : public testing::ComposerTest {
+protected:
+    DraftsScreen* showScreen()
+    {
+        screen = std::make_unique<DraftsScreen>(
+            mail, [this](const LocalDraft& opened) { return ComposerSheet::open(&window, services(), opened); });
+        screen->resize(600, 700);
+        screen->show();
+        settle();
+        return screen.get();
+    }
+
+    // Titles and section labels as listed, top to bottom.
+    QStringList listed() const
+    {
+        QStringList rows;
+        const auto& model = screen->list()->rows();
+        for (int i = 0; i < model.rowCount(); ++i) {
+            rows.append(model.data(model.index(i), Qt::DisplayRole).toString());
+        }
+        return rows;
+    }
+
+    void clickRow(int row, bool onDelete)
+    {
+        auto* view = screen->list();
+        const QRect rect = view->visualRect(view->rows().index(row));
+        const QPoint at = onDelete ? view->deleteRect(row).center() : rect.center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    }
+
+    std::unique_ptr<DraftsScreen> screen;
+};
+
+TEST_F(DraftsScreenTest, TheOutboxComesFirstAndBothGroupsKeepNewestFirst)
+{
+    connect({kAnn, kBob});
+    await(store->saveDraft(draft(QStringLiteral("a"), kAnn, draft_statuses::draft, 30)));
+    await(store->saveDraft(draft(QStringLiteral("b"), kBob, draft_statuses::draft, 5)));
+    await(store->saveDraft(draft(QStringLiteral("c"), kAnn, draft_statuses::outbox, 10)));
+    showScreen();
+    EXPECT_EQ(screen->content(), DraftsScreen::Content::list);
+    EXPECT_EQ(listed(),
+        (QStringList {QStringLiteral("Outbox, sends automatically"), QStringLiteral("Subject c"),
+            QStringLiteral("Drafts"), QStringLiteral("Subject b"), QStringLiteral("Subject a")}));
+    EXPECT_TRUE(screen->list()->rows().rowAt(2).gapBefore);
+    EXPECT_TRUE(screen->list()->deleteRect(0).isEmpty()) << "labels have no button";
+}
+
+TEST_F(DraftsScreenTest, AnOutboxAloneHasNoGapAndDeletingTheLastEntryShowsTheEmptyText)
+{
+    connect({kAnn});
+    await(store->saveDraft(draft(QStringLiteral("c"), kAnn, draft_statuses::outbox, 1)));
+    showScreen();
+    ASSERT_EQ(listed(), (QStringList {QStringLiteral("Outbox, sends automatically"), QStringLiteral("Subject c")}));
+    EXPECT_FALSE(screen->list()->rows().rowAt(0).gapBefore);
+
+    clickRow(1, true);
+    EXPECT_TRUE(drafts().isEmpty()) << "deleted at once, without asking";
+    EXPECT_EQ(screen->content(), DraftsScreen::Content::empty);
+    EXPECT_TRUE(screen->emptyLine()->text().startsWith(QStringLiteral("Nothing here.")));
+}
+
+TEST_F(DraftsScreenTest, ARowReopensItsDraftAndTheListFollowsWhenTheWindowCloses)
+{
+    connect({kAnn});
+    await(store->saveDraft(draft(QStringLiteral("a"), kAnn, draft_statuses::draft, 1)));
+    showScreen();
+    clickRow(1, false);
+    auto* sheet = window.findChild<ComposerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->form()->subject()->text(), QStringLiteral("Subject a"));
+
+    sheet->form()->subject()->setText(QStringLiteral("Renamed"));
+    await(sheet->dismiss());
+    settle();
+    EXPECT_EQ(listed().last(), QStringLiteral("Renamed"));
+}
+
+struct SubtitleCase {
+    QStringList to;
+    QString body;
+    QString subtitle;
+};
+
+TEST(DraftsListModel, TitlesAndSubtitles)
+{
+    const QList<SubtitleCase> cases = {
+        {{}, QStringLiteral("\n\n  First line\nsecond"), QStringLiteral("First line")},
+        {{}, QString(), QString()},
+        {{QStringLiteral("a@x.test"), QStringLiteral("b@x.test")}, QStringLiteral("Hi"),
+            QStringLiteral("To a@x.test, b@x.test · Hi")},
+        {{QStringLiteral("a@x.test")}, QStringLiteral("  \n "), QStringLiteral("To a@x.test")},
+    };
+    for (const auto& scenario : cases) {
+        LocalDraft made;
+        made.to = scenario.to;
+        made.body = scenario.body;
+        EXPECT_EQ(DraftsListModel::subtitleOf(made), scenario.subtitle) << scenario.body.toStdString();
+    }
+    LocalDraft untitled;
+    EXPECT_EQ(DraftsListModel::titleOf(untitled), QStringLiteral("(no subject)"));
+    untitled.subject = QString();
+    EXPECT_EQ(DraftsListModel::titleOf(untitled), QString());
+}
+
+} // namespace
+} // namespace ostrel
