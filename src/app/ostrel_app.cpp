@@ -84,15 +84,13 @@ InboxContext OstrelApp::inboxContext()
 RouteTable OstrelApp::makeRoutes()
 {
     auto placeholder = [](const QString& title) { return [title] { return new PlaceholderPage(title); }; };
+    auto openDraft = [this](const LocalDraft& draft) { return openComposer(draft, std::nullopt); };
     auto folder = [this](FolderPage page) { return [this, page] { return new FolderScreen(inboxContext(), page); }; };
     return RouteTable({
         {QStringLiteral("/inbox"), [this] { return new InboxScreen(inboxContext()); }},
         {QStringLiteral("/screening"), [this] { return new ScreeningScreen(inboxContext()); }},
         {QStringLiteral("/drafts"),
-            [this] {
-                return new DraftsScreen(
-                    m_graph.mail(), [this](const LocalDraft& draft) { return openComposer(draft, std::nullopt); });
-            }},
+            [this, openDraft] { return new DraftsScreen(m_graph.mail(), m_graph.clock(), openDraft); }},
         {QStringLiteral("/starred"), [this] { return new StarredScreen(inboxContext()); }},
         {QStringLiteral("/snoozed"), folder(snoozedPage())},
         {QStringLiteral("/sent"), folder(sentPage())},

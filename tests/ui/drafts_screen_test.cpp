@@ -32,7 +32,7 @@ protected:
     DraftsScreen* showScreen()
     {
         screen = std::make_unique<DraftsScreen>(
-            mail, [this](const LocalDraft& opened) { return ComposerSheet::open(&window, services(), opened); });
+            mail, clock, [this](const LocalDraft& opened) { return ComposerSheet::open(&window, services(), opened); });
         screen->resize(600, 700);
         screen->show();
         settle();
@@ -128,6 +128,14 @@ TEST(DraftsListModel, TitlesAndSubtitles)
         made.body = scenario.body;
         EXPECT_EQ(DraftsListModel::subtitleOf(made), scenario.subtitle) << scenario.body.toStdString();
     }
+    LocalDraft queued;
+    const QDateTime now(QDate(2026, 1, 5), QTime(9, 0));
+    EXPECT_EQ(DraftsListModel::sendTimeOf(queued, now), QStringLiteral("Sends when online"));
+    queued.sendAfter = now.addSecs(10);
+    EXPECT_EQ(DraftsListModel::sendTimeOf(queued, now), QStringLiteral("Sends at 9:00"));
+    queued.sendAfter = now.addDays(1);
+    EXPECT_EQ(DraftsListModel::sendTimeOf(queued, now), QStringLiteral("Sends on 6 Jan at 9:00"));
+
     LocalDraft untitled;
     EXPECT_EQ(DraftsListModel::titleOf(untitled), QStringLiteral("(no subject)"));
     untitled.subject = QString();

@@ -29,10 +29,13 @@ const QString kNewsletterHtml = QStringLiteral(
     "<a href=\"https://weeklybyte.example/keyboard\">keyboard-first design</a>.</p>"
     "<img src=\"https://cdn.example/banner.jpg\"><p>Thanks for reading, and see you next Friday.</p>");
 
-QCoro::Task<void> seed(std::shared_ptr<MessageStore> store)
+QCoro::Task<void> seed(std::shared_ptr<MessageStore> store, QStringList moreAccounts)
 {
     const QDateTime now = QDateTime::currentDateTime();
     co_await store->registerAccount(kAccount, QStringLiteral("imap_smtp"));
+    for (const auto& account : moreAccounts) {
+        co_await store->registerAccount(account, QStringLiteral("imap_smtp"));
+    }
     auto inbox = fixtureInbox(now);
     inbox.append(fixtureStrangers(now));
     for (const auto& message : inbox) {
@@ -59,10 +62,10 @@ QCoro::Task<void> seed(std::shared_ptr<MessageStore> store)
 
 } // namespace
 
-InboxContext fixtureContext()
+InboxContext fixtureContext(const QStringList& moreAccounts)
 {
     auto store = std::make_shared<InMemoryMessageStore>();
-    runToCompletion(seed(store), std::chrono::seconds(10));
+    runToCompletion(seed(store, moreAccounts), std::chrono::seconds(10));
     MailController::Dependencies dependencies{
         .store = fixedMessageStore(store),
         .connections = std::make_shared<OfflineMailConnections>(),

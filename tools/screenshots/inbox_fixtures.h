@@ -9,8 +9,9 @@ namespace ostrel {
 
 // A mail controller over an in-memory store with the fixture mail: the
 // inbox (bodies, attachments), senders waiting in screening, and mail filed
-// in Archive, Snoozed and Sent.
-InboxContext fixtureContext();
+// in Archive, Snoozed and Sent; `moreAccounts` are connected besides the
+// fixture's own.
+InboxContext fixtureContext(const QStringList& moreAccounts = {});
 
 // `page` inside the shell at `location`, with the fixture's counters.
 QWidget* inShell(QWidget* page, const QString& location = QStringLiteral("/inbox"));

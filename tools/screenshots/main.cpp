@@ -2,6 +2,7 @@
 // so that they can be looked at without running the app:
 //   ostrel-screenshots DIR
 #include "core/theme/ostrel_theme.h"
+#include "composer_fixtures.h"
 #include "features/mail/presentation/folder_screen.h"
 #include "inbox_fixtures.h"
 #include "mail_fixtures.h"
@@ -103,6 +104,16 @@ int main(int argc, char** argv)
          [] { return ostrel::makeSearchPageFixture(QStringLiteral("trail")); }},
         {QStringLiteral("command-palette"), QSize(1300, 820),
          [] { return ostrel::makeCommandPaletteFixture(QStringLiteral("in")); }},
+        {QStringLiteral("composer-new"), QSize(1300, 860),
+         [] { return ostrel::makeComposerFixture(ostrel::ComposerFixture::newMessage); }},
+        {QStringLiteral("composer-reply-suggestion"), QSize(1300, 860),
+         [] { return ostrel::makeComposerFixture(ostrel::ComposerFixture::replyWithSuggestion); }},
+        {QStringLiteral("composer-error-narrow"), QSize(420, 760),
+         [] { return ostrel::makeComposerFixture(ostrel::ComposerFixture::sendError); }},
+        {QStringLiteral("drafts"), QSize(1200, 760), [] { return ostrel::makeDraftsFixture(); }},
+        {QStringLiteral("drafts-narrow"), QSize(420, 760), [] { return ostrel::makeDraftsFixture(); }},
+        {QStringLiteral("new-writing-action-dialog"), QSize(),
+         [] { return ostrel::makeNewWritingActionDialogFixture(); }},
         {QStringLiteral("shell-wide"), QSize(1200, 760),
          [] { return ostrel::makeShellFixture(QStringLiteral("/starred")); }},
         {QStringLiteral("shell-narrow"), QSize(420, 760),

@@ -1,6 +1,5 @@
 #include "features/composer/presentation/attachment_path_chip.h"
 
-#include "core/theme/elided_label.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/theme_widgets.h"
@@ -35,11 +34,10 @@ AttachmentPathChip::AttachmentPathChip(const QString& path, std::function<void()
     auto* icon = new QLabel;
     icon->setPixmap(ostrelIcon(QStringLiteral("paperclip"), theme.muted, kIconSize).pixmap(kIconSize, kIconSize));
     row->addWidget(icon);
-    auto* name = new ElidedLabel;
-    name->setText(fileNameOf(path));
+    auto* name = new QLabel;
     name->setFont(OstrelTheme::font(12.5));
-    name->setMaximumWidth(kMaxNameWidth);
-    row->addWidget(name, 1);
+    name->setText(name->fontMetrics().elidedText(fileNameOf(path), Qt::ElideMiddle, kMaxNameWidth));
+    row->addWidget(name);
     row->addWidget(m_remove);
     connect(m_remove, &QToolButton::clicked, this, std::move(remove));
 }

@@ -28,6 +28,8 @@ constexpr int kBodyMaxLines = 12;
 constexpr int kButtonHeight = 34;
 constexpr int kRingSize = 14;
 constexpr int kChipSpacing = 8;
+// Room for the muted names in front of From, To, Cc and Bcc.
+constexpr int kLabelWidth = 44;
 
 // Fields sit on the sheet itself, separated by rules, without frames.
 const QString kBareField
@@ -50,6 +52,14 @@ QPushButton* smallTextButton(const QString& text)
     made->setCursor(Qt::PointingHandCursor);
     made->setFont(OstrelTheme::font(12.5, QFont::DemiBold));
     return made;
+}
+
+QLabel* fieldLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setFixedWidth(kLabelWidth);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
+    return label;
 }
 
 QLineEdit* bareLine()
@@ -104,9 +114,8 @@ ComposerForm::ComposerForm(QWidget* parent)
 
     auto* fromLayout = new QHBoxLayout(m_fromRow);
     fromLayout->setContentsMargins(0, 6, 0, 6);
-    auto* fromLabel = new QLabel(QStringLiteral("From"));
-    fromLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme.muted.name()));
-    fromLayout->addWidget(fromLabel);
+    fromLayout->setSpacing(0);
+    fromLayout->addWidget(fieldLabel(QStringLiteral("From")));
     fromLayout->addWidget(m_from, 1);
     column->addWidget(m_fromRow);
 
@@ -116,12 +125,12 @@ ComposerForm::ComposerForm(QWidget* parent)
     ccBccLayout->setSpacing(2);
     ccBccLayout->addWidget(m_ccButton);
     ccBccLayout->addWidget(m_bccButton);
-    column->addWidget(fieldRow(QStringLiteral("To"), m_to, ccBcc));
-    m_ccRow = fieldRow(QStringLiteral("Cc"), m_cc);
-    m_bccRow = fieldRow(QStringLiteral("Bcc"), m_bcc);
+    column->addWidget(fieldRow(QStringLiteral("To"), m_to, true, ccBcc));
+    m_ccRow = fieldRow(QStringLiteral("Cc"), m_cc, true);
+    m_bccRow = fieldRow(QStringLiteral("Bcc"), m_bcc, true);
     column->addWidget(m_ccRow);
     column->addWidget(m_bccRow);
-    column->addWidget(fieldRow(QStringLiteral("Subject"), m_subject));
+    column->addWidget(fieldRow(QStringLiteral("Subject"), m_subject, false));
 
     m_body->setPlaceholderText(QStringLiteral("Write your message…"));
     m_body->setFrameShape(QFrame::NoFrame);
@@ -167,15 +176,20 @@ QWidget* ComposerForm::header()
     return row;
 }
 
-QWidget* ComposerForm::fieldRow(const QString& hint, QLineEdit* field, QWidget* trailing)
+QWidget* ComposerForm::fieldRow(const QString& hint, QLineEdit* field, bool labelled, QWidget* trailing)
 {
     auto* row = new QWidget;
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* line = new QHBoxLayout;
-    line->setSpacing(8);
-    field->setPlaceholderText(hint);
+    line->setSpacing(0);
+    if (labelled) {
+        // The name stays in front of the row, so filled rows are told apart.
+        line->addWidget(fieldLabel(hint));
+    } else {
+        field->setPlaceholderText(hint);
+    }
     field->setAccessibleName(hint);
     line->addWidget(field, 1);
     if (trailing) {

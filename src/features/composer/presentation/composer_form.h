@@ -62,7 +62,9 @@ public:
 
 private:
     QWidget* header();
-    QWidget* fieldRow(const QString& hint, QLineEdit* field, QWidget* trailing = nullptr);
+    // A borderless field over a rule, with its name in front when `labelled`,
+    // else as its hint.
+    QWidget* fieldRow(const QString& hint, QLineEdit* field, bool labelled, QWidget* trailing = nullptr);
     QWidget* actionRow();
     QWidget* signatureLine();
     QWidget* suggestionPanel();

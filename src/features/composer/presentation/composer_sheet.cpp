@@ -27,11 +27,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace ostrel {
 
@@ -518,18 +518,23 @@ void ComposerSheet::placePanel()
 {
     const QMargins shadow = m_panel->frameMargins();
     const int width = std::min(kMaxWidth, this->width() - 2 * kSideGap) + shadow.left() + shadow.right();
-    const int wanted = kHandleHeight + m_form->sizeHint().height() + shadow.top() + shadow.bottom();
-    const int height = std::min(wanted, this->height() - kTopGap);
-    m_panel->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+    const int frameHeight = std::min(kHandleHeight + m_form->sizeHint().height(), this->height() - kTopGap);
+    // The frame's foot sits on the window's bottom edge, its shadow below it.
+    m_panel->setGeometry((this->width() - width) / 2, this->height() - frameHeight - shadow.top() + m_offset, width,
+        frameHeight + shadow.top() + shadow.bottom());
 }
 
 void ComposerSheet::slideIn()
 {
-    auto* slide = new QPropertyAnimation(m_panel, "pos", this);
+    auto* slide = new QVariantAnimation(this);
     slide->setDuration(kSlideMs);
     slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(QPoint(m_panel->x(), height()));
-    slide->setEndValue(m_panel->pos());
+    slide->setStartValue(height());
+    slide->setEndValue(0);
+    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& offset) {
+        m_offset = offset.toInt();
+        placePanel();
+    });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

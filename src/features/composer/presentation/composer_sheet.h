@@ -131,6 +131,8 @@ private:
     ComposerForm* m_form;
     WritingAssistant* m_assistant;
     QPoint m_dragStart;
+    // How far below its place the sheet is: sliding in, or dragged down.
+    int m_offset = 0;
     TaskScope m_scope;
 };
 

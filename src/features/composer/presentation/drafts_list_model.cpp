@@ -2,6 +2,8 @@
 
 #include "features/mail/domain/draft_delivery_statuses.h"
 
+#include <QLocale>
+
 namespace ostrel {
 
 void DraftsListModel::showDrafts(const QList<LocalDraft>& drafts)
@@ -58,6 +60,19 @@ QString DraftsListModel::subtitleOf(const LocalDraft& draft)
         }
     }
     return parts.join(QStringLiteral(" · "));
+}
+
+QString DraftsListModel::sendTimeOf(const LocalDraft& draft, const QDateTime& now)
+{
+    if (!draft.sendAfter || *draft.sendAfter <= now) {
+        return QStringLiteral("Sends when online");
+    }
+    const QDateTime at = draft.sendAfter->toLocalTime();
+    const QString time = at.toString(QStringLiteral("H:mm"));
+    if (at.date() == now.toLocalTime().date()) {
+        return QStringLiteral("Sends at ") + time;
+    }
+    return QStringLiteral("Sends on %1 at %2").arg(QLocale::c().toString(at.date(), QStringLiteral("d MMM")), time);
 }
 
 } // namespace ostrel

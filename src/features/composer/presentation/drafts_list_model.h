@@ -41,6 +41,10 @@ public:
     // "To " and the recipients, and the body's first line that is not
     // blank, joined with " · "; each only when there is one.
     static QString subtitleOf(const LocalDraft& draft);
+    // When an outbox entry goes: "Sends at 14:05" while its undo window
+    // runs (with the day when that is not today), else "Sends when online"
+    // (the next flush tries it).
+    static QString sendTimeOf(const LocalDraft& draft, const QDateTime& now);
 
 private:
     std::vector<DraftListRow> m_rows;

@@ -37,6 +37,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void setPointer(QPoint pointer) { m_pointer = pointer; }
+    void setNow(const QDateTime& now) { m_now = now; }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -96,12 +97,24 @@ private:
                                 square.center().y() - kDeleteIconSize / 2.0 + 0.5),
             ostrelPixmap(QStringLiteral("trash-2"), overDelete ? theme.error : theme.muted, kDeleteIconSize, ratio));
 
-        const qreal textLeft = left + kIconSize + kGap;
-        const int room = static_cast<int>(square.left() - kGap - textLeft);
-        const QFont titleFont = OstrelTheme::font(13.8, QFont::DemiBold);
         const QFont small = OstrelTheme::font(12);
+        qreal right = square.left() - kGap;
+        if (row.outbox) {
+            painter->setFont(small);
+            painter->setPen(theme.accent);
+            const QString when = DraftsListModel::sendTimeOf(row.draft, m_now);
+            const qreal width = painter->fontMetrics().horizontalAdvance(when);
+            painter->drawText(
+                QRectF(right - width, area.top(), width, area.height()), Qt::AlignRight | Qt::AlignVCenter, when);
+            right -= width + 2 * kGap;
+        }
+
+        const qreal textLeft = left + kIconSize + kGap;
+        const int room = static_cast<int>(right - textLeft);
+        const QFont titleFont = OstrelTheme::font(13.8, QFont::DemiBold);
+        const QString subtitle = DraftsListModel::subtitleOf(row.draft);
         const qreal titleHeight = QFontMetricsF(titleFont).height();
-        const qreal subtitleHeight = QFontMetricsF(small).height();
+        const qreal subtitleHeight = subtitle.isEmpty() ? -3 : QFontMetricsF(small).height();
         const qreal top = area.center().y() - (titleHeight + 3 + subtitleHeight) / 2;
         painter->setFont(titleFont);
         painter->setPen(theme.text);
@@ -115,6 +128,7 @@ private:
     }
 
     QPoint m_pointer {-1, -1};
+    QDateTime m_now;
 };
 
 DraftsListView::DraftsListView(QWidget* parent)
@@ -127,8 +141,9 @@ DraftsListView::DraftsListView(QWidget* parent)
     makeRowList(*this);
 }
 
-void DraftsListView::showDrafts(const QList<LocalDraft>& drafts)
+void DraftsListView::showDrafts(const QList<LocalDraft>& drafts, const QDateTime& now)
 {
+    m_delegate->setNow(now);
     m_model->showDrafts(drafts);
 }
 

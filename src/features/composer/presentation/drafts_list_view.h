@@ -21,7 +21,7 @@ public:
 
     explicit DraftsListView(QWidget* parent = nullptr);
 
-    void showDrafts(const QList<LocalDraft>& drafts);
+    void showDrafts(const QList<LocalDraft>& drafts, const QDateTime& now);
     const DraftsListModel& rows() const { return *m_model; }
     // The delete button of `row` in viewport coordinates; empty on a label.
     QRect deleteRect(int row) const;

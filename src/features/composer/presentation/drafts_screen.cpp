@@ -19,9 +19,11 @@ enum Page { kLoadingPage = 0, kEmptyPage = 1, kListPage = 2 };
 
 } // namespace
 
-DraftsScreen::DraftsScreen(std::shared_ptr<MailController> mail, OpenDraft openDraft, QWidget* parent)
+DraftsScreen::DraftsScreen(
+    std::shared_ptr<MailController> mail, std::shared_ptr<const Clock> clock, OpenDraft openDraft, QWidget* parent)
     : QWidget(parent)
     , m_mail(std::move(mail))
+    , m_clock(std::move(clock))
     , m_openDraft(std::move(openDraft))
     , m_body(new QStackedWidget)
     , m_list(new DraftsListView)
@@ -83,7 +85,7 @@ QCoro::Task<void> DraftsScreen::load(int ticket)
 
 void DraftsScreen::showDrafts(const QList<LocalDraft>& drafts)
 {
-    m_list->showDrafts(drafts);
+    m_list->showDrafts(drafts, m_clock->now());
     m_body->setCurrentIndex(drafts.isEmpty() ? kEmptyPage : kListPage);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/async/latest_only.h"
 #include "core/async/task_scope.h"
 #include "features/mail/domain/local_draft.h"
@@ -30,7 +31,8 @@ public:
 
     enum class Content { loading, empty, list };
 
-    DraftsScreen(std::shared_ptr<MailController> mail, OpenDraft openDraft, QWidget* parent = nullptr);
+    DraftsScreen(std::shared_ptr<MailController> mail, std::shared_ptr<const Clock> clock, OpenDraft openDraft,
+        QWidget* parent = nullptr);
     ~DraftsScreen() override;
 
     Content content() const;
@@ -46,6 +48,7 @@ private:
     void showDrafts(const QList<LocalDraft>& drafts);
 
     std::shared_ptr<MailController> m_mail;
+    std::shared_ptr<const Clock> m_clock;
     OpenDraft m_openDraft;
     QStackedWidget* m_body;
     DraftsListView* m_list;
