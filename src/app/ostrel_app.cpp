@@ -125,7 +125,7 @@ bool OstrelApp::eventFilter(QObject* watched, QEvent* event)
 
 ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
 {
-    if (m_composer) {
+    if (m_composer && !m_composer->isClosing()) {
         return m_composer;
     }
     ComposerServices services{
@@ -147,7 +147,7 @@ ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::opt
 
 void OstrelApp::closeEvent(QCloseEvent* event)
 {
-    if (!m_composer) {
+    if (!m_composer || m_composer->isClosing()) {
         QWidget::closeEvent(event);
         return;
     }

@@ -58,6 +58,8 @@ public:
     // is stored as a draft (or the emptied draft removed).
     QCoro::Task<void> dismiss();
 
+    // True from the moment it starts closing until it is deleted.
+    bool isClosing() const { return m_dismissed; }
     ComposerForm* form() const { return m_form; }
     const QString& draftId() const { return m_draftId; }
     const std::optional<QString>& sender() const { return m_sender; }
