@@ -469,6 +469,20 @@ TEST_F(HostedAiTest, CancelStopsTheRequestQuietlyAndKeepsWhatArrived)
     EXPECT_TRUE(form.body()->toPlainText().startsWith(QStringLiteral("thanks")));
 }
 
+TEST_F(HostedAiTest, ClosingTheWindowWhileTheAnswerStreamsAbandonsTheRequest)
+{
+    auto* sheet = open();
+    sheet->form()->body()->setPlainText(QStringLiteral("could you send me the slides from yesterday? thanks a lot."));
+    sheet->form()->improve()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->form()->suggestion()->text().isEmpty(); }));
+    QPointer<ComposerSheet> alive = sheet;
+    await(sheet->dismiss());
+    settle();
+    EXPECT_FALSE(alive);
+    QTest::qWait(300);
+    EXPECT_EQ(drafts().size(), 1) << "the body is kept as a draft";
+}
+
 TEST_F(HostedAiTest, CustomActionsAreSavedUpToTen)
 {
     auto* sheet = open();

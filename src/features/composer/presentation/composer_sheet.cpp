@@ -167,6 +167,9 @@ ComposerSheet::ComposerSheet(
 ComposerSheet::~ComposerSheet()
 {
     m_scope.dispose();
+    // Aborting a running request may report back at once: the form it
+    // reports to must still be there.
+    delete m_assistant;
 }
 
 void ComposerSheet::fill()
