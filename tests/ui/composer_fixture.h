@@ -7,17 +7,14 @@
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "support/await.h"
+#include "support/event_loop_waits.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/recording_http_server.h"
 #include "support/scripted_server.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,29 +24,6 @@ namespace ostrel::testing {
 inline const QString kAnn = QStringLiteral("ann@example.test");
 inline const QString kBob = QStringLiteral("bob@example.test");
 inline const QString kCarl = QStringLiteral("carl@example.test");
-
-// Runs what is queued, closed widgets' deletions included.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Runs the event loop until `done` holds or `limit` passes; whether it held.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15))
-{
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(limit);
-    while (!done() && deadline.isActive()) {
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 // A real mail controller over an in-memory store and scripted servers, a
 // window to open the compose window over, and the AI pieces, all on

@@ -12,6 +12,7 @@
 #include "features/mail/presentation/sender_card.h"
 #include "features/mail/presentation/starred_screen.h"
 #include "mail_screen_fixture.h"
+#include "support/event_loop_waits.h"
 #include "support/manual_gate.h"
 
 #include <QApplication>
@@ -28,16 +29,8 @@ namespace ostrel {
 namespace {
 
 using testing::kAccount;
+using testing::settle;
 using testing::stored;
-
-// Runs what is queued, closed widgets' deletions included.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // Searches whose answers the test releases one text at a time, in any order.
 class GatedSearch {

@@ -9,42 +9,22 @@
 #include "features/composer/presentation/drafts_list_view.h"
 #include "features/composer/presentation/drafts_screen.h"
 #include "support/await.h"
+#include "support/event_loop_waits.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
 
 using testing::await;
+using testing::settle;
+using testing::waitUntil;
 
 const QString kAccount = QStringLiteral("ann@example.test");
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(15000);
-    while (!done() && deadline.isActive()) {
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 class AppWindowTest : public ::testing::Test {
 protected:
