@@ -2,19 +2,21 @@
 
 #include "app/object_graph.h"
 #include "app/placeholder_page.h"
+#include "core/async/qt_timer.h"
 #include "core/theme/snapshot_fade.h"
 #include "features/mail/presentation/command_palette.h"
 #include "features/mail/presentation/folder_screen.h"
 #include "features/mail/presentation/inbox_screen.h"
 #include "features/mail/presentation/screening_screen.h"
 #include "features/mail/presentation/starred_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,6 +38,12 @@ ShellModel shellModelFor(const MailState& state)
     };
 }
 
+// Keeps the provider alive until its test has answered.
+QCoro::Task<ProviderConnectionResult> testModelServer(std::shared_ptr<OllamaLocalProvider> server)
+{
+    co_return co_await server->testConnection();
+}
+
 } // namespace
 
 OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
@@ -52,7 +60,7 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     applyTheme(*qApp, m_systemIsDark ? ostrelDarkTheme() : ostrelLightTheme());
     m_graph.themeMode().watch(this, [this](ThemeMode mode) { applyThemeMode(mode); });
-    m_graph.mail()->state().watch(this, [this](const MailState& state) { m_shell->setModel(shellModelFor(state)); });
+    watchMail();
     m_graph.storageNotice().watch(this, [this](const QString& notice) { showStorageNotice(notice); });
     // Seen before any widget: a text field would take Ctrl+K as "delete to
     // the end of the line".
@@ -75,6 +83,37 @@ InboxContext OstrelApp::inboxContext()
     };
 }
 
+SettingsContext OstrelApp::settingsContext()
+{
+    if (!m_clipboard) {
+        m_clipboard = std::make_shared<SecretClipboard>(std::make_shared<QtTimerFactory>());
+    }
+    return SettingsContext{
+        .session = m_graph.session(),
+        .vault = m_graph.vaultSync(),
+        .ai = m_graph.aiSettings(),
+        .mail = m_graph.mail(),
+        .testLocalModel = [this](QString endpoint) { return testModelServer(m_graph.localModel(endpoint)); },
+        .clipboard = m_clipboard,
+        .mailReplaced = [this] { replaceMail(); },
+    };
+}
+
+void OstrelApp::watchMail()
+{
+    disconnect(m_mailWatch);
+    m_mailWatch = m_graph.mail()->state().watch(this, [this](const MailState& state) {
+        m_shell->setModel(shellModelFor(state));
+    });
+}
+
+void OstrelApp::replaceMail()
+{
+    m_graph.discardMail();
+    watchMail();
+    rebuild();
+}
+
 RouteTable OstrelApp::makeRoutes()
 {
     auto placeholder = [](const QString& title) { return [title] { return new PlaceholderPage(title); }; };
@@ -88,7 +127,7 @@ RouteTable OstrelApp::makeRoutes()
         {QStringLiteral("/sent"), folder(sentPage())},
         {QStringLiteral("/archive"), folder(archivePage())},
         {QStringLiteral("/trash"), folder(trashPage())},
-        {QStringLiteral("/settings"), placeholder(QStringLiteral("Settings"))},
+        {QStringLiteral("/settings"), [this] { return new SettingsScreen(settingsContext()); }},
     });
 }
 

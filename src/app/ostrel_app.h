@@ -4,6 +4,7 @@
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/theme_mode.h"
 #include "features/mail/presentation/inbox_context.h"
+#include "features/settings/presentation/settings_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,12 @@ private:
     void rebuild();
     void openHelp();
     InboxContext inboxContext();
+    SettingsContext settingsContext();
+    // The shell follows the mail controller of the moment.
+    void watchMail();
+    // A vault restore put accounts into the store: a new mail controller
+    // reads them, and the pages are rebuilt over it.
+    void replaceMail();
     // Ctrl/Meta+K anywhere in the window: the message chosen shows in the inbox.
     void openCommandPalette();
     // The lasting line above the window while mail is kept in memory only.
@@ -49,6 +56,8 @@ private:
     AdaptiveShell* m_shell = nullptr;
     QPointer<QWidget> m_page;
     QLabel* m_storageNotice = nullptr;
+    QMetaObject::Connection m_mailWatch;
+    std::shared_ptr<SecretClipboard> m_clipboard;
 };
 
 } // namespace ostrel
