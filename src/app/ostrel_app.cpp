@@ -38,12 +38,6 @@ ShellModel shellModelFor(const MailState& state)
     };
 }
 
-// Keeps the provider alive until its test has answered.
-QCoro::Task<ProviderConnectionResult> testModelServer(std::shared_ptr<OllamaLocalProvider> server)
-{
-    co_return co_await server->testConnection();
-}
-
 } // namespace
 
 OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
@@ -93,7 +87,7 @@ SettingsContext OstrelApp::settingsContext()
         .vault = m_graph.vaultSync(),
         .ai = m_graph.aiSettings(),
         .mail = m_graph.mail(),
-        .testLocalModel = [this](QString endpoint) { return testModelServer(m_graph.localModel(endpoint)); },
+        .testLocalModel = [this](QString endpoint) { return testConnectionOf(m_graph.localModel(endpoint)); },
         .clipboard = m_clipboard,
         .mailReplaced = [this] { replaceMail(); },
     };

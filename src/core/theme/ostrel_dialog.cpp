@@ -13,7 +13,9 @@ namespace {
 
 constexpr qreal kTitlePoints = 15;
 constexpr qreal kBodyPoints = 13.5;
-constexpr int kBodyLineHeightPercent = 155;
+// 1.55 times the body size, as a fixed height: Qt's proportional line
+// height counts from the font's line spacing, not its size.
+constexpr int kBodyLineHeight = 21;
 constexpr int kParagraphGap = 10;
 constexpr int kButtonHeight = 34;
 constexpr qreal kCaptionPoints = 12;
@@ -25,8 +27,8 @@ QString paragraphsHtml(const QString& text)
     const QStringList paragraphs = text.split(QStringLiteral("\n\n"));
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
         const int gap = i + 1 < paragraphs.size() ? kParagraphGap : 0;
-        html += QStringLiteral("<p style=\"line-height: %1%; margin: 0 0 %2px 0;\">%3</p>")
-                    .arg(kBodyLineHeightPercent)
+        html += QStringLiteral("<p style=\"line-height: %1px; margin: 0 0 %2px 0;\">%3</p>")
+                    .arg(kBodyLineHeight)
                     .arg(gap)
                     .arg(paragraphs[i].toHtmlEscaped());
     }
@@ -87,7 +89,6 @@ QLabel* OstrelDialog::addParagraph(const QString& text)
     label->setWordWrap(true);
     label->setAccessibleName(text);
     label->setFont(OstrelTheme::font(kBodyPoints));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     m_body->addWidget(label);
     return label;
 }
@@ -104,6 +105,17 @@ void OstrelDialog::addLabelled(const QString& caption, QWidget* field)
     group->addWidget(label);
     group->addWidget(field);
     m_body->addLayout(group);
+}
+
+void OstrelDialog::fitHeight()
+{
+    setFixedHeight(layout()->totalHeightForWidth(width()));
+}
+
+void OstrelDialog::showEvent(QShowEvent* event)
+{
+    fitHeight();
+    QDialog::showEvent(event);
 }
 
 QPushButton* OstrelDialog::addButton(const QString& label, ButtonVariant variant)

@@ -30,7 +30,7 @@ public:
 
     // The column between the title and the buttons.
     QVBoxLayout* body() const { return m_body; }
-    // Body text (13.5 points, line height 1.55, secondary colour); a blank
+    // Body text (13.5 points, line height 1.55); a blank
     // line starts a new paragraph. Its accessible name is the text itself.
     QLabel* addParagraph(const QString& text);
     // `field` under its caption (small, semibold, secondary colour).
@@ -39,6 +39,14 @@ public:
     QPushButton* addButton(const QString& label, ButtonVariant variant);
     // A button at the left end of the row, apart from the others.
     QPushButton* addLeadingButton(const QString& label, ButtonVariant variant);
+
+    // Makes the dialog exactly as tall as its content at its width; call it
+    // after the content changed. Wrapped text knows its height only for a
+    // given width, so the layout's own minimum would leave gaps.
+    void fitHeight();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* m_body;

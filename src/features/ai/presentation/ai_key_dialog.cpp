@@ -1,5 +1,6 @@
 #include "features/ai/presentation/ai_key_dialog.h"
 
+#include "core/theme/select_box.h"
 #include "features/ai/domain/provider_credentials.h"
 
 #include <QComboBox>
@@ -18,7 +19,7 @@ constexpr int kFieldHeight = 38;
 
 AiKeyDialog::AiKeyDialog(const QString& provider, QWidget* parent)
     : OstrelDialog(QStringLiteral("Connect my own AI"), kWidth, parent)
-    , m_provider(new QComboBox)
+    , m_provider(new SelectBox)
     , m_key(new QLineEdit)
 {
     for (const auto& id : ai_providers::all()) {
@@ -26,7 +27,6 @@ AiKeyDialog::AiKeyDialog(const QString& provider, QWidget* parent)
     }
     m_provider->setCurrentIndex(std::max(0, m_provider->findData(provider)));
     m_provider->setMinimumHeight(kFieldHeight);
-    m_provider->setCursor(Qt::PointingHandCursor);
     body()->addWidget(m_provider);
     m_key->setEchoMode(QLineEdit::Password);
     m_key->setPlaceholderText(QStringLiteral("API key"));

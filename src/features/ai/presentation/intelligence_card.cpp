@@ -23,13 +23,6 @@ constexpr int kButtonIndent = 16 + 18 + 14;
 constexpr int kButtonGap = 8;
 const char* const kCheckedProperty = "checked";
 
-QPushButton* smallButton(const QString& label)
-{
-    auto* button = new QPushButton(label);
-    styleButton(*button, ButtonVariant::outlined);
-    return button;
-}
-
 } // namespace
 
 IntelligenceCard::IntelligenceCard(std::shared_ptr<AiSettingsController> ai, LocalModelTest testLocalModel,
@@ -105,10 +98,17 @@ void IntelligenceCard::showSettings(const AiSettings& settings)
     layout->addWidget(managed);
     layout->addWidget(dividerLine());
     layout->addWidget(personal);
+    if (settings.maskedKey) {
+        layout->addWidget(buttonRow({actionButton(QStringLiteral("Replace key"), [this] { m_scope.start(askKey()); }),
+                                     // The controller forgets the removed key in the vault too.
+                                     actionButton(QStringLiteral("Remove"),
+                                               [this] { m_scope.start(m_scope.within(m_ai->deleteKey())); })}));
+    }
     layout->addWidget(dividerLine());
     layout->addWidget(local);
-    if (auto* buttons = buttonRow(settings)) {
-        layout->addWidget(buttons);
+    if (settings.hasLocalEndpoint()) {
+        layout->addWidget(
+            buttonRow({actionButton(QStringLiteral("Change endpoint"), [this] { m_scope.start(askLocalModel()); })}));
     }
     layout->addWidget(dividerLine());
     auto* later = new ListTile(QStringLiteral("Local AI (Ollama, LM Studio)"),
@@ -136,29 +136,23 @@ ListTile* IntelligenceCard::choice(const QString& icon, const QString& title, co
     return tile;
 }
 
-QWidget* IntelligenceCard::buttonRow(const AiSettings& settings)
+QWidget* IntelligenceCard::buttonRow(std::initializer_list<QPushButton*> buttons)
 {
-    if (!settings.hasLocalEndpoint() && !settings.maskedKey) {
-        return nullptr;
-    }
     auto* row = new QWidget;
-    auto* buttons = new FlowLayout(kButtonGap, row);
-    buttons->setContentsMargins(kButtonIndent, 2, 16, 12);
-    if (settings.hasLocalEndpoint()) {
-        auto* change = smallButton(QStringLiteral("Change endpoint"));
-        connect(change, &QPushButton::clicked, this, [this] { m_scope.start(askLocalModel()); });
-        buttons->addWidget(change);
-    }
-    if (settings.maskedKey) {
-        auto* replace = smallButton(QStringLiteral("Replace key"));
-        connect(replace, &QPushButton::clicked, this, [this] { m_scope.start(askKey()); });
-        buttons->addWidget(replace);
-        auto* remove = smallButton(QStringLiteral("Remove"));
-        // The controller forgets the removed key in the vault too.
-        connect(remove, &QPushButton::clicked, this, [this] { m_scope.start(m_scope.within(m_ai->deleteKey())); });
-        buttons->addWidget(remove);
+    auto* flow = new FlowLayout(kButtonGap, row);
+    flow->setContentsMargins(kButtonIndent, 0, 16, 12);
+    for (auto* button : buttons) {
+        flow->addWidget(button);
     }
     return row;
+}
+
+QPushButton* IntelligenceCard::actionButton(const QString& label, std::function<void()> onClick)
+{
+    auto* button = new QPushButton(label);
+    styleButton(*button, ButtonVariant::outlined);
+    connect(button, &QPushButton::clicked, this, std::move(onClick));
+    return button;
 }
 
 QCoro::Task<void> IntelligenceCard::choosePersonal()

@@ -5,7 +5,10 @@
 #include "features/ai/presentation/ai_settings_controller.h"
 #include "features/ai/presentation/local_model_dialog.h"
 
+#include <functional>
 #include <memory>
+
+class QPushButton;
 
 namespace ostrel {
 
@@ -32,7 +35,9 @@ public:
 private:
     void showSettings(const AiSettings& settings);
     ListTile* choice(const QString& icon, const QString& title, const QString& subtitle, bool checked);
-    QWidget* buttonRow(const AiSettings& settings);
+    // The actions of the choice above them, lined up with its title.
+    QWidget* buttonRow(std::initializer_list<QPushButton*> buttons);
+    QPushButton* actionButton(const QString& label, std::function<void()> onClick);
     QCoro::Task<void> choosePersonal();
     QCoro::Task<void> chooseLocal();
     QCoro::Task<void> askKey();

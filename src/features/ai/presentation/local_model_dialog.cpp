@@ -80,7 +80,7 @@ QCoro::Task<void> LocalModelDialog::runTest()
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg((result.ok ? theme.accent : theme.error).name()));
     m_status->show();
     m_test->setEnabled(true);
-    adjustSize();
+    fitHeight();
     Q_EMIT testFinished();
 }
 

@@ -18,6 +18,8 @@ constexpr int kWidth = 520;
 constexpr qreal kCodePoints = 12.5;
 constexpr int kMinLines = 4;
 constexpr int kMaxLines = 8;
+// Keeps the scroll bar away while the text fits.
+constexpr int kSlack = 2;
 
 const QString kSampleSignature = QStringLiteral(
     "<b>Ann Example</b><br>\n"
@@ -63,6 +65,8 @@ SignatureDialog::SignatureDialog(const QString& account, const QString& current,
         fitField();
     });
     m_preview->showSignature(current);
+    // The style sheet's padding is known once the field is polished.
+    m_field->ensurePolished();
     fitField();
     m_field->setFocus();
 }
@@ -76,12 +80,13 @@ void SignatureDialog::finishWith(SignatureChange change)
 void SignatureDialog::fitField()
 {
     const int lines = std::clamp(visualLineCount(*m_field), kMinLines, kMaxLines);
+    // The style sheet's border and padding are the field's contents margins.
     const QMargins margins = m_field->contentsMargins();
-    const int frame = 2 * m_field->frameWidth() + margins.top() + margins.bottom();
-    const int height = lines * m_field->fontMetrics().lineSpacing() + 2 * static_cast<int>(m_field->document()->documentMargin()) + frame;
+    const int height = lines * m_field->fontMetrics().lineSpacing()
+                       + 2 * static_cast<int>(m_field->document()->documentMargin()) + margins.top() + margins.bottom() + kSlack;
     if (m_field->height() != height) {
         m_field->setFixedHeight(height);
-        adjustSize();
+        fitHeight();
     }
 }
 

@@ -116,7 +116,8 @@ QWidget* VaultCard::buttonRow(const VaultSyncState& state, bool signedIn)
         buttons->addWidget(turnOff);
     } else {
         const bool available = signedIn && !state.busy;
-        auto* turnOnButton = button(QStringLiteral("Turn on & get phrase"), ButtonVariant::filled, available);
+        // "&&" shows one ampersand; a single one would mark a shortcut letter.
+        auto* turnOnButton = button(QStringLiteral("Turn on && get phrase"), ButtonVariant::filled, available);
         connect(turnOnButton, &QPushButton::clicked, this,
                 [this] { startDetached(this, turnOn(m_deps, this, window())); });
         auto* restoreButton = button(QStringLiteral("Restore from phrase"), ButtonVariant::outlined, available);
