@@ -109,7 +109,6 @@ QCoro::Task<void> SignaturesCard::loadSignatures()
     }
     m_signatures = std::move(signatures);
     showAccounts(m_mail->state().value().accounts);
-    Q_EMIT signaturesLoaded();
 }
 
 QCoro::Task<void> SignaturesCard::edit(QString account)

@@ -30,10 +30,6 @@ public:
     // line of its plain text (empty for a signature without text).
     static QString summaryOf(const std::optional<QString>& signature);
 
-Q_SIGNALS:
-    // The signatures were read (at creation or after an edit).
-    void signaturesLoaded();
-
 private:
     void showAccounts(const QStringList& accounts);
     QWidget* accountLine(const QString& account);
