@@ -5,13 +5,13 @@
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/vault/data/platform_vault_api.h"
-#include "features/vault/domain/vault_codec.h"
 #include "features/vault/domain/vault_keys.h"
 #include "support/await.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/recording_http_server.h"
+#include "support/vault_answer.h"
 
 #include "offline_mail_connections.h"
 
@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -153,15 +152,7 @@ public:
     // The vault the platform holds for `phrase`, with these entries sealed.
     void serveVault(const QString& phrase, const std::vector<VaultSecret>& entries)
     {
-        const auto keys = VaultKeys::derive(phrase);
-        const VaultCodec codec(keys);
-        QJsonArray sealed;
-        for (const auto& secret : entries) {
-            sealed.append(QJsonObject{{"id", secret.key}, {"blob", codec.seal(secret.key, secret.toJson())}});
-        }
-        const QJsonObject data{{"vault", QJsonObject{{"kcv", keys.makeKcv()}, {"version", 1}}}, {"entries", sealed}};
-        platform.replyJson("GET", "/api/v1/vault",
-                           QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact).toStdString());
+        platform.replyJson("GET", "/api/v1/vault", vaultAnswer(phrase, entries));
     }
 
     std::vector<std::string> requestLines() const

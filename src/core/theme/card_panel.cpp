@@ -25,6 +25,10 @@ void CardPanel::setContent(QWidget* content)
     }
     m_content = content;
     layout()->addWidget(content);
+    // At once, not when the layout's queued show comes: no frame without content.
+    if (isVisible()) {
+        content->show();
+    }
 }
 
 } // namespace ostrel
