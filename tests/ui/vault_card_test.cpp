@@ -162,6 +162,15 @@ TEST_F(VaultCardTest, ACopiedPhraseLeavesTheClipboardAfterAMinuteUnlessSomething
     }
 }
 
+TEST_F(VaultCardTest, ACopiedPhraseLeavesTheClipboardWhenTheProgramEndsFirst)
+{
+    auto early = std::make_unique<SecretClipboard>(timers);
+    early->copy(kPhrase);
+    timers->advance(std::chrono::seconds(10));
+    early.reset();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
 TEST_F(VaultCardTest, AFailedTurnOnShowsNoPhraseAndSaysWhy)
 {
     platform.reply("PUT", "/api/v1/vault", {.status = 503, .body = R"({"error":{"code":"unavailable","message":"Down."}})"});

@@ -112,6 +112,7 @@ int main(int argc, char** argv)
          [] { return ostrel::makeSettingsFixture(ostrel::SettingsFixture::signedIn); }},
         {QStringLiteral("sign-in-dialog"), QSize(), [] { return ostrel::makeSignInDialogFixture(); }},
         {QStringLiteral("signature-dialog"), QSize(), [] { return ostrel::makeSignatureDialogFixture(); }},
+        {QStringLiteral("signature-dialog-empty"), QSize(), [] { return ostrel::makeSignatureDialogFixture(true); }},
         {QStringLiteral("ai-key-dialog"), QSize(), [] { return ostrel::makeAiKeyDialogFixture(); }},
         {QStringLiteral("local-model-dialog"), QSize(), [] { return ostrel::makeLocalModelDialogFixture(); }},
         {QStringLiteral("recovery-phrase-dialog"), QSize(), [] { return ostrel::makeRecoveryPhraseDialogFixture(); }},

@@ -115,8 +115,11 @@ QWidget* makeSignInDialogFixture()
     return dialog;
 }
 
-QWidget* makeSignatureDialogFixture()
+QWidget* makeSignatureDialogFixture(bool empty)
 {
+    if (empty) {
+        return new SignatureDialog(kHome, QString());
+    }
     return new SignatureDialog(kHome, QStringLiteral("<b>Ann Example</b><br>\nProduct lead · Example Co<br>\n"
                                                      "<img src=\"https://example.com/logo.png\">\n"
                                                      "<a href=\"https://example.com\">example.com</a>"));

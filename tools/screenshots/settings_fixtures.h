@@ -11,7 +11,8 @@ enum class SettingsFixture { signedOut, signedIn };
 QWidget* makeSettingsFixture(SettingsFixture fixture);
 
 QWidget* makeSignInDialogFixture();
-QWidget* makeSignatureDialogFixture();
+// With a signature, or empty (the field's sample and "No signature.").
+QWidget* makeSignatureDialogFixture(bool empty = false);
 QWidget* makeAiKeyDialogFixture();
 // After "Test" reached the fixture's model server.
 QWidget* makeLocalModelDialogFixture();

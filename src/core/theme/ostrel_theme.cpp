@@ -124,11 +124,11 @@ QString OstrelTheme::styleSheet() const
                " selection-background-color: %7; selection-color: %2; }"
                "QPushButton[variant=\"filled\"] { background: %5; color: white; border: none; border-radius: 8px;"
                " padding: 7px 14px; font-weight: 500; }"
-               "QPushButton[variant=\"filled\"]:disabled { background: %3; color: %4; }"
+               "QPushButton[variant=\"filled\"]:disabled { background: %3; color: %10; }"
                "QPushButton[variant=\"outlined\"] { background: transparent; color: %2; border: 1px solid %3;"
                " border-radius: 8px; padding: 7px 14px; font-size: %6pt; font-weight: 500; }"
                "QPushButton[variant=\"outlined\"]:hover { background: %7; }"
-               "QPushButton[variant=\"outlined\"]:disabled { color: %4; }"
+               "QPushButton[variant=\"outlined\"]:disabled { color: %10; }"
                "QPushButton[variant=\"text\"] { background: transparent; color: %4; border: none;"
                " padding: 4px 8px; font-size: %9pt; font-weight: 500; }"
                "QPushButton[variant=\"text\"]:hover { color: %2; }"
@@ -140,7 +140,8 @@ QString OstrelTheme::styleSheet() const
         .arg(rgba(surface), rgba(text), rgba(line), rgba(muted), rgba(accent))
         .arg(kBodyPoints * kPointsPerPixel)
         .arg(rgba(withOpacity(accent, 0.08)), rgba(background))
-        .arg(kTextButtonPoints * kPointsPerPixel);
+        .arg(kTextButtonPoints * kPointsPerPixel)
+        .arg(rgba(withOpacity(muted, 0.6)));
 }
 
 ReadingBodyStyle readingBodyStyle(const OstrelTheme& theme)

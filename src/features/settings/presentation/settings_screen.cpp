@@ -25,17 +25,16 @@ constexpr int kMaxColumnWidth = 720;
 
 SettingsScreen::SettingsScreen(SettingsContext context, QWidget* parent)
     : QWidget(parent)
-    , m_context(std::move(context))
     , m_scroll(new QScrollArea)
-    , m_account(new AccountCard(m_context.session))
+    , m_account(new AccountCard(context.session))
     , m_vault(new VaultCard(VaultCardDependencies{
-          .vault = m_context.vault,
-          .session = m_context.session,
-          .clipboard = m_context.clipboard,
-          .mailReplaced = m_context.mailReplaced,
+          .vault = context.vault,
+          .session = context.session,
+          .clipboard = context.clipboard,
+          .mailReplaced = context.mailReplaced,
       }))
-    , m_signatures(new SignaturesCard(m_context.mail))
-    , m_intelligence(new IntelligenceCard(m_context.ai, m_context.testLocalModel))
+    , m_signatures(new SignaturesCard(context.mail))
+    , m_intelligence(new IntelligenceCard(context.ai, context.testLocalModel))
     , m_privacy(new PrivacyCard)
 {
     auto* layout = new QVBoxLayout(this);

@@ -30,7 +30,6 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
 
 private:
-    SettingsContext m_context;
     QScrollArea* m_scroll;
     AccountCard* m_account;
     VaultCard* m_vault;

@@ -11,10 +11,9 @@ namespace {
 constexpr int kWidth = 380;
 constexpr int kFieldHeight = 38;
 
-QLineEdit* field(const QString& hint)
+QLineEdit* field()
 {
     auto* edit = new QLineEdit;
-    edit->setPlaceholderText(hint);
     edit->setMinimumHeight(kFieldHeight);
     return edit;
 }
@@ -23,8 +22,8 @@ QLineEdit* field(const QString& hint)
 
 SignInDialog::SignInDialog(QWidget* parent)
     : OstrelDialog(QStringLiteral("Sign in"), kWidth, parent)
-    , m_email(field(QStringLiteral("Email")))
-    , m_password(field(QStringLiteral("Password")))
+    , m_email(field())
+    , m_password(field())
 {
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_password->setEchoMode(QLineEdit::Password);

@@ -18,7 +18,7 @@ constexpr int kWidth = 520;
 constexpr qreal kCodePoints = 12.5;
 constexpr int kMinLines = 4;
 constexpr int kMaxLines = 8;
-// Keeps the scroll bar away while the text fits.
+// Room for rounding, so the last line is never cut.
 constexpr int kSlack = 2;
 
 const QString kSampleSignature = QStringLiteral(
@@ -79,11 +79,15 @@ void SignatureDialog::finishWith(SignatureChange change)
 
 void SignatureDialog::fitField()
 {
-    const int lines = std::clamp(visualLineCount(*m_field), kMinLines, kMaxLines);
+    const int needed = visualLineCount(*m_field);
+    const int lines = std::clamp(needed, kMinLines, kMaxLines);
+    // Below the most lines the field grows instead of scrolling.
+    m_field->setVerticalScrollBarPolicy(needed > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     // The style sheet's border and padding are the field's contents margins.
     const QMargins margins = m_field->contentsMargins();
     const int height = lines * m_field->fontMetrics().lineSpacing()
-                       + 2 * static_cast<int>(m_field->document()->documentMargin()) + margins.top() + margins.bottom() + kSlack;
+                       + 2 * static_cast<int>(m_field->document()->documentMargin()) + margins.top() + margins.bottom()
+                       + kSlack;
     if (m_field->height() != height) {
         m_field->setFixedHeight(height);
         fitHeight();

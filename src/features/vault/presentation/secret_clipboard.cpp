@@ -20,6 +20,11 @@ SecretClipboard::SecretClipboard(std::shared_ptr<TimerFactory> timers)
 {
 }
 
+SecretClipboard::~SecretClipboard()
+{
+    clearIfStillThere();
+}
+
 void SecretClipboard::copy(const QString& secret)
 {
     QGuiApplication::clipboard()->setText(secret);
@@ -30,8 +35,11 @@ void SecretClipboard::copy(const QString& secret)
 
 void SecretClipboard::clearIfStillThere()
 {
+    if (m_digest.isEmpty()) {
+        return;
+    }
     auto* clipboard = QGuiApplication::clipboard();
-    if (!m_digest.isEmpty() && digestOf(clipboard->text()) == m_digest) {
+    if (digestOf(clipboard->text()) == m_digest) {
         clipboard->clear();
     }
     m_digest.clear();
