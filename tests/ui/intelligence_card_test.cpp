@@ -188,7 +188,8 @@ TEST_P(LocalModelTests, TestSaysHowTheServerAnsweredAndSavesNothing)
     ASSERT_TRUE(settleUntil([&finished] { return finished.count() == 1; }));
 
     EXPECT_TRUE(dialog->statusLine()->isVisible());
-    EXPECT_TRUE(dialog->statusLine()->text().startsWith(GetParam().statusStart)) << dialog->statusLine()->text().toStdString();
+    EXPECT_TRUE(dialog->statusLine()->text().startsWith(GetParam().statusStart))
+        << dialog->statusLine()->text().toStdString();
     EXPECT_EQ(modelDialog(), dialog) << "the dialog stays open";
     if (GetParam().reachable) {
         ASSERT_EQ(model.requests().size(), 1U);

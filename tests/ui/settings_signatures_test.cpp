@@ -58,7 +58,10 @@ protected:
         return card()->findChild<SignatureDialog*>();
     }
 
-    std::optional<QString> storedSignature(const QString& account) { return testing::await(store->signatureOf(account)); }
+    std::optional<QString> storedSignature(const QString& account)
+    {
+        return testing::await(store->signatureOf(account));
+    }
 };
 
 TEST_F(SignaturesCardTest, WithoutMailboxesItSaysHowSignaturesWork)
@@ -97,7 +100,8 @@ TEST_F(SignaturesCardTest, ASummaryIsTheFirstLineOfTheSignaturesText)
         {QStringLiteral("<div>Ann &amp; Bob</div><div>Studio</div>"), QStringLiteral("Ann & Bob")},
     };
     for (const auto& [signature, summary] : cases) {
-        EXPECT_EQ(SignaturesCard::summaryOf(signature), summary) << signature.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(SignaturesCard::summaryOf(signature), summary)
+            << signature.value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 

@@ -173,7 +173,8 @@ TEST_F(VaultCardTest, ACopiedPhraseLeavesTheClipboardWhenTheProgramEndsFirst)
 
 TEST_F(VaultCardTest, AFailedTurnOnShowsNoPhraseAndSaysWhy)
 {
-    platform.reply("PUT", "/api/v1/vault", {.status = 503, .body = R"({"error":{"code":"unavailable","message":"Down."}})"});
+    platform.reply("PUT", "/api/v1/vault",
+                   {.status = 503, .body = R"({"error":{"code":"unavailable","message":"Down."}})"});
     showSignedIn();
 
     buttonNamed(card(), QStringLiteral("Turn on & get phrase"))->click();
@@ -237,7 +238,8 @@ TEST_F(VaultCardTest, AnEmptyPhraseOrCancelRestoresNothing)
     for (const QString& button : {QStringLiteral("Restore"), QStringLiteral("Cancel")}) {
         buttonNamed(card(), QStringLiteral("Restore from phrase"))->click();
         settle();
-        QTest::keyClicks(restoreDialog()->field(), button == QStringLiteral("Restore") ? QStringLiteral("  ") : kPhrase);
+        const QString typed = button == QStringLiteral("Restore") ? QStringLiteral("  ") : kPhrase;
+        QTest::keyClicks(restoreDialog()->field(), typed);
         buttonNamed(restoreDialog(), button)->click();
         settle();
         EXPECT_EQ(restoreDialog(), nullptr);

@@ -54,9 +54,12 @@ QCoro::Task<void> seed(SettingsFixture fixture, std::shared_ptr<SecretVault> sec
         co_return;
     }
     co_await secrets->write(QStringLiteral("platform_token"), QStringLiteral("fixture-token"));
-    co_await secrets->write(QStringLiteral("vault_credential_key"), QStringLiteral("Zml4dHVyZS1rZXktMzItYnl0ZXMtbG9uZy4uLi4uLi4="));
+    // Only its presence counts for the card.
+    co_await secrets->write(QStringLiteral("vault_credential_key"),
+                            QStringLiteral("Zml4dHVyZS1rZXktMzItYnl0ZXMtbG9uZy4uLi4uLi4="));
     co_await secrets->write(QStringLiteral("ai_provider"), QStringLiteral("openai"));
-    co_await secrets->write(QStringLiteral("ai_key_openai"), QStringLiteral("sk-proj7Hq2mLx9Vb4Nc8Zr1Tw6Ky3Pd5Fg0Js2Ue4A9c"));
+    co_await secrets->write(QStringLiteral("ai_key_openai"),
+                            QStringLiteral("sk-proj7Hq2mLx9Vb4Nc8Zr1Tw6Ky3Pd5Fg0Js2Ue4A9c"));
     co_await secrets->write(QStringLiteral("ai_mode"), QStringLiteral("personal"));
     co_await secrets->write(QStringLiteral("ai_local_model"), QStringLiteral("llama3.2"));
     co_await store->registerAccount(kHome, QStringLiteral("imap_smtp"));

@@ -30,7 +30,8 @@ using testing::await;
 const QString kPhrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
 const std::vector<VaultSecret> kBackup{
     {"imap_config_ada+work@example.org", "imap_config", "ada+work@example.org", "imap_smtp",
-     R"({"email":"ada+work@example.org","imapHost":"imap.example.org","imapPort":993,"username":"ada","password":"pw"})"},
+     R"({"email":"ada+work@example.org","imapHost":"imap.example.org","imapPort":993,)"
+     R"("username":"ada","password":"pw"})"},
     {"ai_key_openai", "ai_key", "openai", "", "sk-123"},
 };
 

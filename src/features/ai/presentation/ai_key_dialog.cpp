@@ -32,9 +32,9 @@ AiKeyDialog::AiKeyDialog(const QString& provider, QWidget* parent)
     m_key->setPlaceholderText(QStringLiteral("API key"));
     m_key->setMinimumHeight(kFieldHeight);
     body()->addWidget(m_key);
-    addParagraph(QStringLiteral("Selected email content will be sent to this provider under its own privacy, retention, "
-                                "and billing terms. The key is stored in this device's secure storage and never shown "
-                                "again in full."));
+    addParagraph(QStringLiteral("Selected email content will be sent to this provider under its own privacy, "
+                                "retention, and billing terms. The key is stored in this device's secure storage and "
+                                "never shown again in full."));
     auto* cancel = addButton(QStringLiteral("Cancel"), ButtonVariant::text);
     m_save = addButton(QStringLiteral("I understand, save key"), ButtonVariant::filled);
     m_save->setDefault(true);

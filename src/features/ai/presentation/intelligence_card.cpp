@@ -99,16 +99,17 @@ void IntelligenceCard::showSettings(const AiSettings& settings)
     layout->addWidget(dividerLine());
     layout->addWidget(personal);
     if (settings.maskedKey) {
-        layout->addWidget(buttonRow({actionButton(QStringLiteral("Replace key"), [this] { m_scope.start(askKey()); }),
-                                     // The controller forgets the removed key in the vault too.
-                                     actionButton(QStringLiteral("Remove"),
-                                               [this] { m_scope.start(m_scope.within(m_ai->deleteKey())); })}));
+        auto* replace = actionButton(QStringLiteral("Replace key"), [this] { m_scope.start(askKey()); });
+        // The controller forgets the removed key in the vault too.
+        auto* remove = actionButton(QStringLiteral("Remove"),
+                                    [this] { m_scope.start(m_scope.within(m_ai->deleteKey())); });
+        layout->addWidget(buttonRow({replace, remove}));
     }
     layout->addWidget(dividerLine());
     layout->addWidget(local);
     if (settings.hasLocalEndpoint()) {
-        layout->addWidget(
-            buttonRow({actionButton(QStringLiteral("Change endpoint"), [this] { m_scope.start(askLocalModel()); })}));
+        auto* change = actionButton(QStringLiteral("Change endpoint"), [this] { m_scope.start(askLocalModel()); });
+        layout->addWidget(buttonRow({change}));
     }
     layout->addWidget(dividerLine());
     auto* later = new ListTile(QStringLiteral("Local AI (Ollama, LM Studio)"),

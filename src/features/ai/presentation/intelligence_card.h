@@ -21,7 +21,8 @@ class ListTile;
 class IntelligenceCard : public CardPanel {
     Q_OBJECT
 public:
-    IntelligenceCard(std::shared_ptr<AiSettingsController> ai, LocalModelTest testLocalModel, QWidget* parent = nullptr);
+    IntelligenceCard(std::shared_ptr<AiSettingsController> ai, LocalModelTest testLocalModel,
+                     QWidget* parent = nullptr);
     ~IntelligenceCard() override;
 
     // The three choices, in their order, and whether each is checked.

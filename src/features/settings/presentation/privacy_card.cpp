@@ -18,13 +18,14 @@ struct Statement {
 
 const Statement kStatements[] = {
     {QStringLiteral("hard-drive"), QStringLiteral("Your mail lives here"),
-     QStringLiteral("Messages are stored in an encrypted database on this device. Our servers never keep your mailbox.")},
+     QStringLiteral("Messages are stored in an encrypted database on this device. Our servers never keep your "
+                    "mailbox.")},
     {QStringLiteral("sparkles"), QStringLiteral("AI is opt-in, per action"),
-     QStringLiteral("Nothing is sent to any AI provider unless you explicitly ask, and only the content you selected is "
-                    "sent. AI features can be turned off entirely.")},
+     QStringLiteral("Nothing is sent to any AI provider unless you explicitly ask, and only the content you selected "
+                    "is sent. AI features can be turned off entirely.")},
     {QStringLiteral("eye-off"), QStringLiteral("Trackers are unwelcome"),
-     QStringLiteral("Remote images and tracking pixels can be blocked; screening keeps unknown senders out of your inbox "
-                    "until you decide.")},
+     QStringLiteral("Remote images and tracking pixels can be blocked; screening keeps unknown senders out of your "
+                    "inbox until you decide.")},
 };
 
 } // namespace

@@ -23,7 +23,8 @@ SignaturePreview::SignaturePreview(QWidget* parent)
 {
     const auto& theme = currentTheme();
     setObjectName(QStringLiteral("signaturePreview"));
-    setStyleSheet(QStringLiteral("QFrame#signaturePreview { background: %1; border: 1px solid %2; border-radius: %3px; }")
+    setStyleSheet(QStringLiteral("QFrame#signaturePreview { background: %1; border: 1px solid %2;"
+                                 " border-radius: %3px; }")
                       .arg(theme.background.name(), theme.line.name())
                       .arg(kRadius));
     // Long signatures scroll inside the box; the dialog keeps its height.

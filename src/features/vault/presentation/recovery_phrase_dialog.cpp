@@ -42,7 +42,8 @@ RecoveryPhraseDialog::RecoveryPhraseDialog(const QString& phrase, std::shared_pt
     m_copy->setIcon(ostrelIcon(QStringLiteral("copy"), theme.text, 15));
     m_done = addButton(QStringLiteral("I wrote it down"), ButtonVariant::filled);
     m_done->setDefault(true);
-    connect(m_copy, &QPushButton::clicked, this, [phrase, clipboard = std::move(clipboard)] { clipboard->copy(phrase); });
+    connect(m_copy, &QPushButton::clicked, this,
+            [phrase, clipboard = std::move(clipboard)] { clipboard->copy(phrase); });
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
 }
 

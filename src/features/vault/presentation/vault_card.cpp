@@ -36,8 +36,8 @@ QString subtitleFor(bool enabled, bool signedIn)
                               "phrase can read them; we cannot.");
     }
     if (signedIn) {
-        return QStringLiteral("Back up your mailbox connections, encrypted with a recovery phrase only you hold, so new "
-                              "devices set up in seconds.");
+        return QStringLiteral("Back up your mailbox connections, encrypted with a recovery phrase only you hold, so "
+                              "new devices set up in seconds.");
     }
     return QStringLiteral("Sign in first, then back up your mailbox connections for your other devices.");
 }
@@ -109,9 +109,11 @@ QWidget* VaultCard::buttonRow(const VaultSyncState& state, bool signedIn)
     buttons->setContentsMargins(kIndent, 0, 16, 0);
     if (state.enabled) {
         auto* backUp = button(QStringLiteral("Back up now"), ButtonVariant::outlined, !state.busy);
-        connect(backUp, &QPushButton::clicked, this, [this] { m_scope.start(m_scope.within(m_deps.vault->backupAll())); });
+        connect(backUp, &QPushButton::clicked, this,
+                [this] { m_scope.start(m_scope.within(m_deps.vault->backupAll())); });
         auto* turnOff = button(QStringLiteral("Turn off"), ButtonVariant::outlined, !state.busy);
-        connect(turnOff, &QPushButton::clicked, this, [this] { m_scope.start(m_scope.within(m_deps.vault->disable())); });
+        connect(turnOff, &QPushButton::clicked, this,
+                [this] { m_scope.start(m_scope.within(m_deps.vault->disable())); });
         buttons->addWidget(backUp);
         buttons->addWidget(turnOff);
     } else {
@@ -126,7 +128,8 @@ QWidget* VaultCard::buttonRow(const VaultSyncState& state, bool signedIn)
         buttons->addWidget(restoreButton);
     }
     auto* lost = button(QStringLiteral("What if I lose my phrase?"), ButtonVariant::text);
-    connect(lost, &QPushButton::clicked, this, [this] { m_scope.start(m_scope.within(untilClosed(new LostPhraseDialog(this)))); });
+    connect(lost, &QPushButton::clicked, this,
+            [this] { m_scope.start(m_scope.within(untilClosed(new LostPhraseDialog(this)))); });
     buttons->addWidget(lost);
     return row;
 }
