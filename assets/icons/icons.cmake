@@ -8,13 +8,21 @@ set(OSTREL_ICONS
   chevron-down.svg
   chevron-left.svg
   chevron-right.svg
+  circle-user-round.svg
   clock.svg
+  cloud-check.svg
+  cloud.svg
+  copy.svg
+  cpu.svg
   download.svg
   ellipsis.svg
   external-link.svg
+  eye-off.svg
   file-text.svg
   forward.svg
+  hard-drive.svg
   inbox.svg
+  key-round.svg
   keyboard.svg
   life-buoy.svg
   log-out.svg
@@ -33,6 +41,7 @@ set(OSTREL_ICONS
   send.svg
   settings.svg
   shield-check.svg
+  signature.svg
   sliders-horizontal.svg
   sparkles.svg
   star.svg

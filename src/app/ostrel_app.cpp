@@ -1,8 +1,8 @@
 #include "app/ostrel_app.h"
 
 #include "app/object_graph.h"
-#include "app/placeholder_page.h"
 #include "core/async/start_detached.h"
+#include "core/async/qt_timer.h"
 #include "core/theme/snapshot_fade.h"
 #include "features/accounts/presentation/platform_compose_actions.h"
 #include "features/composer/presentation/composer_sheet.h"
@@ -12,6 +12,7 @@
 #include "features/mail/presentation/inbox_screen.h"
 #include "features/mail/presentation/screening_screen.h"
 #include "features/mail/presentation/starred_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
@@ -58,7 +59,7 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     applyTheme(*qApp, m_systemIsDark ? ostrelDarkTheme() : ostrelLightTheme());
     m_graph.themeMode().watch(this, [this](ThemeMode mode) { applyThemeMode(mode); });
-    m_graph.mail()->state().watch(this, [this](const MailState& state) { m_shell->setModel(shellModelFor(state)); });
+    watchMail();
     m_graph.storageNotice().watch(this, [this](const QString& notice) { showStorageNotice(notice); });
     // Seen before any widget: a text field would take Ctrl+K as "delete to
     // the end of the line".
@@ -81,9 +82,39 @@ InboxContext OstrelApp::inboxContext()
     };
 }
 
+SettingsContext OstrelApp::settingsContext()
+{
+    if (!m_clipboard) {
+        m_clipboard = std::make_shared<SecretClipboard>(std::make_shared<QtTimerFactory>());
+    }
+    return SettingsContext{
+        .session = m_graph.session(),
+        .vault = m_graph.vaultSync(),
+        .ai = m_graph.aiSettings(),
+        .mail = m_graph.mail(),
+        .testLocalModel = [this](QString endpoint) { return testConnectionOf(m_graph.localModel(endpoint)); },
+        .clipboard = m_clipboard,
+        .mailReplaced = [this] { replaceMail(); },
+    };
+}
+
+void OstrelApp::watchMail()
+{
+    disconnect(m_mailWatch);
+    m_mailWatch = m_graph.mail()->state().watch(this, [this](const MailState& state) {
+        m_shell->setModel(shellModelFor(state));
+    });
+}
+
+void OstrelApp::replaceMail()
+{
+    m_graph.discardMail();
+    watchMail();
+    rebuild();
+}
+
 RouteTable OstrelApp::makeRoutes()
 {
-    auto placeholder = [](const QString& title) { return [title] { return new PlaceholderPage(title); }; };
     auto openDraft = [this](const LocalDraft& draft) { return openComposer(draft, std::nullopt); };
     auto folder = [this](FolderPage page) { return [this, page] { return new FolderScreen(inboxContext(), page); }; };
     return RouteTable({
@@ -96,7 +127,7 @@ RouteTable OstrelApp::makeRoutes()
         {QStringLiteral("/sent"), folder(sentPage())},
         {QStringLiteral("/archive"), folder(archivePage())},
         {QStringLiteral("/trash"), folder(trashPage())},
-        {QStringLiteral("/settings"), placeholder(QStringLiteral("Settings"))},
+        {QStringLiteral("/settings"), [this] { return new SettingsScreen(settingsContext()); }},
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/theme/theme_mode.h"
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/presentation/inbox_context.h"
+#include "features/settings/presentation/settings_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,6 +47,12 @@ private:
     void rebuild();
     void openHelp();
     InboxContext inboxContext();
+    SettingsContext settingsContext();
+    // The shell follows the mail controller of the moment.
+    void watchMail();
+    // A vault restore put accounts into the store: a new mail controller
+    // reads them, and the pages are rebuilt over it.
+    void replaceMail();
     // Ctrl/Meta+K anywhere in the window: the message chosen shows in the inbox.
     void openCommandPalette();
     // The lasting line above the window while mail is kept in memory only.
@@ -59,6 +66,8 @@ private:
     QPointer<QWidget> m_page;
     QLabel* m_storageNotice = nullptr;
     QPointer<ComposerSheet> m_composer;
+    QMetaObject::Connection m_mailWatch;
+    std::shared_ptr<SecretClipboard> m_clipboard;
 };
 
 } // namespace ostrel

@@ -7,6 +7,7 @@
 #include "inbox_fixtures.h"
 #include "mail_fixtures.h"
 #include "mail_page_fixtures.h"
+#include "settings_fixtures.h"
 #include "shell_fixtures.h"
 #include "theme_gallery.h"
 
@@ -114,6 +115,20 @@ int main(int argc, char** argv)
         {QStringLiteral("drafts-narrow"), QSize(420, 760), [] { return ostrel::makeDraftsFixture(); }},
         {QStringLiteral("new-writing-action-dialog"), QSize(),
          [] { return ostrel::makeNewWritingActionDialogFixture(); }},
+        {QStringLiteral("settings-signed-out"), QSize(1200, 1000),
+         [] { return ostrel::makeSettingsFixture(ostrel::SettingsFixture::signedOut); }},
+        {QStringLiteral("settings-signed-in"), QSize(1200, 1400),
+         [] { return ostrel::makeSettingsFixture(ostrel::SettingsFixture::signedIn); }},
+        {QStringLiteral("settings-narrow"), QSize(420, 1700),
+         [] { return ostrel::makeSettingsFixture(ostrel::SettingsFixture::signedIn); }},
+        {QStringLiteral("sign-in-dialog"), QSize(), [] { return ostrel::makeSignInDialogFixture(); }},
+        {QStringLiteral("signature-dialog"), QSize(), [] { return ostrel::makeSignatureDialogFixture(); }},
+        {QStringLiteral("signature-dialog-empty"), QSize(), [] { return ostrel::makeSignatureDialogFixture(true); }},
+        {QStringLiteral("ai-key-dialog"), QSize(), [] { return ostrel::makeAiKeyDialogFixture(); }},
+        {QStringLiteral("local-model-dialog"), QSize(), [] { return ostrel::makeLocalModelDialogFixture(); }},
+        {QStringLiteral("recovery-phrase-dialog"), QSize(), [] { return ostrel::makeRecoveryPhraseDialogFixture(); }},
+        {QStringLiteral("restore-phrase-dialog"), QSize(), [] { return ostrel::makeRestorePhraseDialogFixture(); }},
+        {QStringLiteral("lost-phrase-dialog"), QSize(), [] { return ostrel::makeLostPhraseDialogFixture(); }},
         {QStringLiteral("shell-wide"), QSize(1200, 760),
          [] { return ostrel::makeShellFixture(QStringLiteral("/starred")); }},
         {QStringLiteral("shell-narrow"), QSize(420, 760),

@@ -74,6 +74,16 @@ QFont OstrelTheme::font(qreal points, QFont::Weight weight, qreal letterSpacing)
     return font;
 }
 
+QFont OstrelTheme::monospaceFont(qreal points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Cascadia Mono"), QStringLiteral("Consolas"), QStringLiteral("SF Mono"),
+                      QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(points * kPointsPerPixel);
+    return font;
+}
+
 QPalette OstrelTheme::palette() const
 {
     QPalette palette;
@@ -107,13 +117,18 @@ QString OstrelTheme::styleSheet() const
                " border-radius: 8px; padding: 6px 8px; font-size: %6pt; selection-background-color: %5; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1.5px solid %5; }"
                "QLineEdit { lineedit-password-character: 8226; }"
+               "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 10px;"
+               " font-size: %6pt; }"
+               "QComboBox:focus { border: 1.5px solid %5; }"
+               "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; outline: none;"
+               " selection-background-color: %7; selection-color: %2; }"
                "QPushButton[variant=\"filled\"] { background: %5; color: white; border: none; border-radius: 8px;"
                " padding: 7px 14px; font-weight: 500; }"
-               "QPushButton[variant=\"filled\"]:disabled { background: %3; color: %4; }"
+               "QPushButton[variant=\"filled\"]:disabled { background: %3; color: %10; }"
                "QPushButton[variant=\"outlined\"] { background: transparent; color: %2; border: 1px solid %3;"
                " border-radius: 8px; padding: 7px 14px; font-size: %6pt; font-weight: 500; }"
                "QPushButton[variant=\"outlined\"]:hover { background: %7; }"
-               "QPushButton[variant=\"outlined\"]:disabled { color: %4; }"
+               "QPushButton[variant=\"outlined\"]:disabled { color: %10; }"
                "QPushButton[variant=\"text\"] { background: transparent; color: %4; border: none;"
                " padding: 4px 8px; font-size: %9pt; font-weight: 500; }"
                "QPushButton[variant=\"text\"]:hover { color: %2; }"
@@ -125,7 +140,8 @@ QString OstrelTheme::styleSheet() const
         .arg(rgba(surface), rgba(text), rgba(line), rgba(muted), rgba(accent))
         .arg(kBodyPoints * kPointsPerPixel)
         .arg(rgba(withOpacity(accent, 0.08)), rgba(background))
-        .arg(kTextButtonPoints * kPointsPerPixel);
+        .arg(kTextButtonPoints * kPointsPerPixel)
+        .arg(rgba(withOpacity(muted, 0.6)));
 }
 
 ReadingBodyStyle readingBodyStyle(const OstrelTheme& theme)

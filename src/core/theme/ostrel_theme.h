@@ -28,6 +28,9 @@ struct OstrelTheme {
     // sizes of the design) and `weight`.
     static QFont font(qreal points, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
 
+    // A fixed-width font at `points` (code, recovery phrases).
+    static QFont monospaceFont(qreal points);
+
     QPalette palette() const;
     // The style sheet of the shared components (buttons, fields, menus).
     QString styleSheet() const;

@@ -75,6 +75,15 @@ QLabel* mutedLine(const QString& text)
     return line;
 }
 
+QLabel* sectionLabel(const QString& text)
+{
+    auto* label = new QLabel(text.toUpper());
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(OstrelTheme::font(11, QFont::DemiBold, 1.2));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
+    return label;
+}
+
 QWidget* centredIn(QWidget* content)
 {
     auto* page = new QWidget;

@@ -29,6 +29,10 @@ void makeRowList(QListView& view);
 // has nothing to show.
 QLabel* mutedLine(const QString& text = {});
 
+// The small upper-cased title above a section of a page (settings,
+// drafts): secondary colour, semibold, wide letter spacing.
+QLabel* sectionLabel(const QString& text);
+
 // `content` across the middle of a page of its own.
 QWidget* centredIn(QWidget* content);
 

@@ -130,4 +130,9 @@ QCoro::Task<ProviderConnectionResult> OllamaLocalProvider::testConnection()
     co_return ProviderConnectionResult{.ok = false, .message = respondedWith(status)};
 }
 
+QCoro::Task<ProviderConnectionResult> testConnectionOf(std::shared_ptr<OllamaLocalProvider> provider)
+{
+    co_return co_await provider->testConnection();
+}
+
 } // namespace ostrel

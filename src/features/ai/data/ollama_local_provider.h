@@ -41,4 +41,8 @@ private:
     QString m_endpoint;
 };
 
+// testConnection() of a provider made for that one test, kept alive until
+// the answer is in.
+QCoro::Task<ProviderConnectionResult> testConnectionOf(std::shared_ptr<OllamaLocalProvider> provider);
+
 } // namespace ostrel
