@@ -2,6 +2,7 @@
 
 #include "core/errors/json_type_exception.h"
 #include "core/json/json_fields.h"
+#include "features/mail/data/mime/text_charset.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -30,18 +31,30 @@ void walkParts(const QJsonObject& part, const PartVisitor& visit)
     }
 }
 
-// Lower-cased names; a later header of the same name replaces an earlier one.
-QHash<QString, QString> headerMap(const QJsonObject& message)
+// A part's headers by lower-cased name; a later header of the same name
+// replaces an earlier one.
+QHash<QString, QString> partHeaders(const QJsonObject& part)
 {
     QHash<QString, QString> headers;
-    const auto payload = objectField(message, QStringLiteral("payload"));
-    for (const auto& header : objectList(payload, QStringLiteral("headers"))) {
+    for (const auto& header : objectList(part, QStringLiteral("headers"))) {
         const auto name = optionalText(header, QStringLiteral("name"));
         if (name) {
             headers.insert(name->toLower(), optionalText(header, QStringLiteral("value")).value_or(QString()));
         }
     }
     return headers;
+}
+
+QHash<QString, QString> headerMap(const QJsonObject& message)
+{
+    return partHeaders(objectField(message, QStringLiteral("payload")));
+}
+
+// Gmail hands the content over in the part's own charset.
+QString partText(const QJsonObject& part, const QString& data)
+{
+    const auto charset = contentTypeCharset(partHeaders(part).value(QStringLiteral("content-type")));
+    return decodeText(GmailCodec::decodeBase64Url(data), charset);
 }
 
 bool isMediaType(const QJsonObject& part, QLatin1StringView type)
@@ -136,9 +149,9 @@ GmailBody GmailCodec::parseBody(const QJsonObject& message)
             return;
         }
         if (!body.plainText && isMediaType(part, QLatin1StringView("text/plain"))) {
-            body.plainText = QString::fromUtf8(decodeBase64Url(*data));
+            body.plainText = partText(part, *data);
         } else if (!body.html && isMediaType(part, QLatin1StringView("text/html"))) {
-            body.html = QString::fromUtf8(decodeBase64Url(*data));
+            body.html = partText(part, *data);
         }
     });
     return body;

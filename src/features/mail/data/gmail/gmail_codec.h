@@ -20,7 +20,8 @@ public:
     GmailCodec() = delete;
 
     static GmailMessageMeta parseMetadata(const QJsonObject& message);
-    // The first text/plain and the first text/html part, depth-first.
+    // The first text/plain and the first text/html part, depth-first, each
+    // read in the charset its Content-Type header names (see decodeText).
     static GmailBody parseBody(const QJsonObject& message);
     static GmailThreading parseThreading(const QJsonObject& message);
     // Parts with a file name and an attachment id, depth-first.
