@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace ostrel {
 namespace {
 
@@ -59,6 +61,8 @@ struct FromCase {
     QString header;
     QString address;
     std::optional<QString> display;
+
+    friend void PrintTo(const FromCase& fromCase, std::ostream* out) { *out << fromCase.name; }
 };
 
 class GmailFrom : public ::testing::TestWithParam<FromCase> {};
@@ -79,7 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FromCase{"emptyQuotedName", R"("" <ann@example.com>)", "ann@example.com", std::nullopt},
                       FromCase{"angleOnly", "<Ann@Example.com>", "ann@example.com", std::nullopt},
                       FromCase{"bareAddress", "  ANN@EXAMPLE.COM ", "ann@example.com", std::nullopt},
-                      FromCase{"empty", "", "", std::nullopt}),
+                      FromCase{"empty", "", "", std::nullopt},
+                      FromCase{"openQuoteOnly", R"("Ann <ann@example.com>)", "ann@example.com", "Ann"},
+                      FromCase{"closeQuoteOnly", R"(Ann" <ann@example.com>)", "ann@example.com", "Ann"},
+                      FromCase{"quoteInsideName", R"(An"n <Ann@example.com>)", R"(an"n <ann@example.com>)",
+                               std::nullopt},
+                      FromCase{"textAfterTheAddress", "Ann <ann@example.com> x", "ann <ann@example.com> x",
+                               std::nullopt},
+                      FromCase{"emptyAngles", "Ann <>", "ann <>", std::nullopt},
+                      FromCase{"angleInsideTheAddress", "Ann <a<b@example.com>", "a<b@example.com", "Ann"},
+                      // Long runs of spaces, which a backtracking reading takes minutes over.
+                      FromCase{"spacesBeforeAnUnclosedQuote", QString(200000, u' ') + R"("Ann" x <ann@example.com>)",
+                               R"("ann" x <ann@example.com>)", std::nullopt},
+                      FromCase{"spacesInsideAQuote", R"(")" + QString(200000, u' ') + R"(Ann"" <ann@example.com>)",
+                               R"(")" + QString(200000, u' ') + R"(ann"" <ann@example.com>)", std::nullopt},
+                      FromCase{"spacesAroundAName", QString(200000, u' ') + R"("Ann")" + QString(200000, u' ')
+                                   + "<ann@example.com>",
+                               "ann@example.com", "Ann"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GmailMetadata, AMessageWithoutFromHasAnEmptyAddress)
@@ -184,6 +204,8 @@ struct CharsetCase {
     QString contentType;
     QByteArray bytes;
     QString text;
+
+    friend void PrintTo(const CharsetCase& charsetCase, std::ostream* out) { *out << charsetCase.name; }
 };
 
 class GmailBodyCharset : public ::testing::TestWithParam<CharsetCase> {};

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 namespace ostrel {
 namespace {
@@ -111,24 +112,54 @@ QStringList attachmentSection(const DraftAttachmentData& attachment)
             QString::fromLatin1(attachment.bytes.toBase64())};
 }
 
+// The display name and the address of a From value made of optional white
+// space and quote, the name (no quote or "<" in it), optional quote and white
+// space, then the address in angle brackets and nothing but white space after
+// it. Read in one pass: a backtracking pattern for the same form takes
+// minutes on a long run of spaces, and the header comes from anyone.
+struct NameAndAddress {
+    QStringView name;
+    QStringView address;
+};
+
+std::optional<NameAndAddress> nameAndAddress(QStringView from)
+{
+    // The name holds no "<", so the first one opens the address.
+    const auto open = from.indexOf(u'<');
+    if (open < 0) {
+        return std::nullopt;
+    }
+    const auto rest = from.sliced(open + 1);
+    const auto close = rest.indexOf(u'>');
+    if (close < 1 || !rest.sliced(close + 1).trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    auto name = from.first(open).trimmed();
+    if (name.startsWith(u'"')) {
+        name = name.sliced(1);
+    }
+    if (name.endsWith(u'"')) {
+        name.chop(1);
+    }
+    if (name.contains(u'"')) {
+        return std::nullopt;
+    }
+    return NameAndAddress{.name = name, .address = rest.first(close)};
+}
+
 } // namespace
 
 GmailMessageMeta GmailCodec::parseMetadata(const QJsonObject& message)
 {
-    // Optional white space and quote, the display name, optional quote and
-    // white space, then the address in angle brackets.
-    static const QRegularExpression fromPattern(QString::fromLatin1(R"re(^\s*"?([^"<]*)"?\s*<([^>]+)>\s*$)re"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
     const auto headers = headerMap(message);
     GmailMessageMeta meta{.id = requiredText(message, QStringLiteral("id"), kMessage)};
 
     const auto from = headers.value(QStringLiteral("from"));
-    const auto match = fromPattern.match(from);
-    if (match.hasMatch()) {
-        meta.fromAddress = match.captured(2).trimmed().toLower();
-        const auto display = match.captured(1).trimmed();
+    if (const auto sender = nameAndAddress(from)) {
+        meta.fromAddress = sender->address.trimmed().toString().toLower();
+        const auto display = sender->name.trimmed();
         if (!display.isEmpty()) {
-            meta.fromDisplay = display;
+            meta.fromDisplay = display.toString();
         }
     } else {
         meta.fromAddress = from.trimmed().toLower();
