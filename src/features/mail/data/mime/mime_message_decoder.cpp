@@ -2,6 +2,7 @@
 
 #include "features/mail/data/mime/gmime_ref.h"
 #include "features/mail/data/mime/gmime_runtime.h"
+#include "features/mail/data/mime/mime_budget.h"
 #include "features/mail/data/mime/mime_part_walker.h"
 #include "features/mail/data/mime/text_charset.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 GObjectRef<GMimeMessage> parseMessage(const QByteArray& raw)
 {
+    MimeBudget::check(raw);
     ensureGMimeInitialised();
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
