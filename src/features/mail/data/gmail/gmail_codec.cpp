@@ -236,6 +236,24 @@ QStringList GmailCodec::parseAddressList(const QString& header)
     return addresses;
 }
 
+GmailIdPage GmailCodec::readIdPage(const QJsonObject& listing)
+{
+    GmailIdPage page;
+    for (const auto& entry : objectList(listing, QStringLiteral("messages"))) {
+        page.messages.append(requiredText(entry, QStringLiteral("id"), QStringLiteral("Gmail message list entry")));
+    }
+    return page;
+}
+
+GmailHistoryPage GmailCodec::readHistoryPage(const QJsonObject& listing, const QString& startHistoryId)
+{
+    return GmailHistoryPage{
+        .history = objectList(listing, QStringLiteral("history")),
+        .historyId = optionalText(listing, QStringLiteral("historyId")).value_or(startHistoryId),
+        .nextPageToken = optionalText(listing, QStringLiteral("nextPageToken")),
+    };
+}
+
 QByteArray GmailCodec::decodeBase64Url(const QString& data)
 {
     QByteArray encoded = data.toLatin1();

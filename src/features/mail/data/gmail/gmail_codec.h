@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/mail/data/gmail/gmail_body.h"
+#include "features/mail/data/gmail/gmail_history_page.h"
+#include "features/mail/data/gmail/gmail_id_page.h"
 #include "features/mail/data/gmail/gmail_message_meta.h"
 #include "features/mail/data/gmail/gmail_threading.h"
 #include "features/mail/domain/draft_message.h"
@@ -36,6 +38,12 @@ public:
     // Gmail's base64url data, padding optional; undecodable characters are
     // skipped.
     static QByteArray decodeBase64Url(const QString& data);
+
+    // A message listing: the "id" of every entry, in order.
+    static GmailIdPage readIdPage(const QJsonObject& listing);
+    // A page of the history listing after `startHistoryId` (its "historyId"
+    // when the page names none).
+    static GmailHistoryPage readHistoryPage(const QJsonObject& listing, const QString& startHistoryId);
 };
 
 } // namespace ostrel
