@@ -1,6 +1,7 @@
 #include "support/fake_mail_provider.h"
 
 #include "features/mail/domain/message_not_found.h"
+#include "features/mail/domain/unreadable_message.h"
 
 #include "core/errors/ostrel_exception.h"
 
@@ -43,6 +44,9 @@ QCoro::Task<MailMessage> FakeMailProvider::fetchMessage(QString remoteId)
     record(remoteId, QStringLiteral("fetchMessage(%1)").arg(remoteId));
     if (goneIds.contains(remoteId)) {
         throw MessageNotFound(QStringLiteral("GmailApiException(404): Requested entity was not found."));
+    }
+    if (unreadableIds.contains(remoteId)) {
+        throw UnreadableMessage(kUnreadableText);
     }
     const auto found = messages.constFind(remoteId);
     if (found == messages.constEnd()) {

@@ -14,7 +14,8 @@ namespace ostrel::testing {
 // `messages` by id, and records every call in `calls` ("markRead(m1, true)").
 // Calls naming an id in `failingIds` raise, as a refusing server would;
 // fetching an id in `goneIds` raises MessageNotFound, as for a message deleted
-// since it was listed.
+// since it was listed, and one in `unreadableIds` raises UnreadableMessage
+// with kUnreadableText, as for a message past the decoding limits.
 // With `holdChanges` set, every change call waits at that gate once recorded.
 class FakeMailProvider final : public MailProvider {
 public:
@@ -24,6 +25,9 @@ public:
     QHash<QString, MailMessage> messages;
     QSet<QString> failingIds;
     QSet<QString> goneIds;
+    QSet<QString> unreadableIds;
+    static inline const QString kUnreadableText
+        = QStringLiteral("This message was not read: it has more than 10000 parts.");
     ManualGate* holdChanges = nullptr;
 
     QList<SyncCursorData> cursorsSeen;

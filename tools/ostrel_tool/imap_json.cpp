@@ -1,6 +1,7 @@
 #include "imap_json.h"
 
 #include "core/json/iso_date_time.h"
+#include "core/json/json_text.h"
 #include "features/mail/data/store/sync_cursor_codec.h"
 
 #include <nlohmann/json.hpp>
@@ -63,7 +64,7 @@ QString messageLine(const MailMessage& message)
 QString syncResultLine(const SyncResult& result)
 {
     // The cursor as the store keeps it, so that it can be passed back with --cursor.
-    return line(Json{{"cursor", Json::parse(utf8(encodeSyncCursor(result.cursor)))},
+    return line(Json{{"cursor", parseJsonText(utf8(encodeSyncCursor(result.cursor)))},
                      {"reset", result.reset},
                      {"newIds", textList(result.newIds)},
                      {"deletedIds", textList(result.deletedIds)}});

@@ -1,6 +1,9 @@
 #include "core/json/json_fields.h"
 
+#include "core/errors/json_nesting_exception.h"
 #include "core/errors/json_type_exception.h"
+#include "core/json/json_depth.h"
+#include "core/json/json_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,17 +14,42 @@
 
 namespace ostrel {
 
+namespace {
+
+[[noreturn]] void tooDeep(const QString& what)
+{
+    throw JsonNestingException(what + QStringLiteral(" is nested more than %1 levels deep").arg(kMaxJsonDepth));
+}
+
+} // namespace
+
 QJsonObject parseJsonObject(const QByteArray& body, const QString& what)
 {
     if (body.trimmed().isEmpty()) {
         return {};
     }
     QJsonParseError error{};
-    const auto document = QJsonDocument::fromJson(body, &error);
+    const auto document = parseJsonDocument(body, &error);
+    if (error.error == QJsonParseError::DeepNesting) {
+        tooDeep(what);
+    }
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         throw JsonTypeException(what + QStringLiteral(" is not a JSON object"));
     }
     return document.object();
+}
+
+std::optional<QJsonValue> parseJsonValue(const QByteArray& text, const QString& what)
+{
+    QJsonParseError error{};
+    const auto document = parseJsonDocument('[' + text + ']', &error);
+    if (error.error == QJsonParseError::DeepNesting) {
+        tooDeep(what);
+    }
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        return std::nullopt;
+    }
+    return document.array().first();
 }
 
 QString requiredText(const QJsonObject& object, const QString& key, const QString& what)

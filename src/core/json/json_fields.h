@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -15,8 +16,13 @@ namespace ostrel {
 // field and what it belongs to.
 
 // The body as a JSON object; an empty body is an empty object. Anything else
-// raises JsonTypeException, `what` naming the answer ("Gmail response").
+// raises JsonTypeException, `what` naming the answer ("Gmail response"):
+// JsonNestingException when it nests deeper than kMaxJsonDepth.
 QJsonObject parseJsonObject(const QByteArray& body, const QString& what);
+// Any JSON value, read as the one element of a list (Qt's parser takes only
+// objects and arrays at the top). Nothing when the text is not JSON;
+// JsonNestingException naming `what` when it nests deeper than kMaxJsonDepth.
+std::optional<QJsonValue> parseJsonValue(const QByteArray& text, const QString& what);
 
 QString requiredText(const QJsonObject& object, const QString& key, const QString& what);
 std::optional<QString> optionalText(const QJsonObject& object, const QString& key);

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/json/json_depth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string_view>
 
 namespace ostrel {
-
-// Deeper nesting than any JSON this program writes or is sent by its peers.
-inline constexpr int kMaxJsonDepth = 64;
 
 // Parses JSON text from the database or from a peer. Text that is not JSON,
 // or that nests deeper than `maxDepth`, gives a discarded value: a damaged or

@@ -1,13 +1,14 @@
 #include "core/net/api_error_envelope.h"
 
-#include <QJsonDocument>
+#include "core/json/json_document.h"
+
 #include <QJsonObject>
 
 namespace ostrel {
 
 ApiException apiExceptionFrom(const QByteArray& body, const QString& defaultCode, const QString& defaultMessage)
 {
-    const auto error = QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toObject();
+    const auto error = parseJsonDocument(body).object().value(QStringLiteral("error")).toObject();
     const auto code = error.value(QStringLiteral("code"));
     const auto message = error.value(QStringLiteral("message"));
     return ApiException(code.isString() ? code.toString() : defaultCode,

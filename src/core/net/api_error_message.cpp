@@ -1,13 +1,14 @@
 #include "core/net/api_error_message.h"
 
-#include <QJsonDocument>
+#include "core/json/json_document.h"
+
 #include <QJsonObject>
 
 namespace ostrel {
 
 std::optional<QString> apiErrorMessage(const QByteArray& body)
 {
-    const auto message = QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toObject().value(
+    const auto message = parseJsonDocument(body).object().value(QStringLiteral("error")).toObject().value(
         QStringLiteral("message"));
     return message.isString() ? std::optional(message.toString()) : std::nullopt;
 }

@@ -8,6 +8,9 @@
 #include "features/mail/data/imap/imap_config_codec.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/sync_service.h"
 #include "mail_servers.h"
 #include "support/await.h"
 #include "core/storage/in_memory_secret_vault.h"
@@ -128,6 +131,34 @@ TEST_F(ImapProviderTest, OperationsChangeTheServerAndArchiveMeansTrash)
     // One connection per operation: synchronize and the five that had work
     // ("SENT" opens none).
     EXPECT_EQ(Dovecot::takeCommands(u"bench"_qs, 6).count(u"LOGOUT"_qs), 6);
+}
+
+// A message of 200,000 empty parts would take hundreds of megabytes to
+// decode: it is kept as not read, and the pass goes on and saves its cursor.
+TEST_F(ImapProviderTest, AMessagePastTheDecodingLimitsIsKeptAsUnreadableByASyncPass)
+{
+    QByteArray parts = "From: Parts <parts@example.test>\r\nSubject: parts\r\nMessage-ID: <parts@example.test>\r\n"
+                       "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+    parts += QByteArray("--b\r\n\r\nx\r\n").repeated(200000) + "--b--\r\n";
+    Dovecot::save(u"bench"_qs, testing::testMessage(u"before"_qs, u"<before@example.test>"_qs));
+    Dovecot::save(u"bench"_qs, parts);
+    Dovecot::save(u"bench"_qs, testing::testMessage(u"after"_qs, u"<after@example.test>"_qs));
+    const auto account = testing::testAddress(u"bench"_qs);
+    InMemoryMessageStore store;
+    await(store.registerAccount(account, provider_types::imapSmtp));
+    const ScreeningEngine engine;
+
+    await(SyncService(store, provider, engine).syncAccount(account));
+
+    QStringList previews;
+    for (const auto& message : await(store.messagesFor(account, 10))) {
+        previews.append(message.subject.value_or(u"-"_qs) + u": "_qs + message.preview.value_or(QString()).trimmed());
+    }
+    previews.sort();
+    EXPECT_EQ(previews, (QStringList{u"-: This message was not read: it has more than 10000 parts."_qs,
+                                     u"after: Body of after"_qs, u"before: Body of before"_qs}));
+    const auto server = Dovecot::inboxStatus(u"bench"_qs);
+    EXPECT_EQ(await(store.cursorFor(account, folders::inbox)), cursorOf(server.uidValidity, server.uidNext - 1));
 }
 
 TEST_F(ImapProviderTest, AccountsWithoutStoredSettingsMustReconnect)

@@ -1,5 +1,6 @@
 #include "core/errors/gmail_api_exception.h"
 #include "core/errors/google_auth_exception.h"
+#include "core/errors/json_nesting_exception.h"
 #include "core/errors/json_type_exception.h"
 #include "features/mail/data/gmail/gmail_api.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
@@ -202,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "GmailApiException(403): Gmail request failed"},
         FailureCase{"htmlBody", {.status = 502, .body = "<html>Bad Gateway</html>", .contentType = "text/html"},
                     "GmailApiException(502): Gmail request failed"},
-        FailureCase{"notModified", {.status = 304, .body = ""}, "GmailApiException(304): Gmail request failed"}),
+        FailureCase{"notModified", {.status = 304, .body = ""}, "GmailApiException(304): Gmail request failed"},
+        FailureCase{"nestedTooDeep", {.status = 500, .body = R"({"error":)" + std::string(80000, '[')},
+                    "GmailApiException(500): Gmail request failed"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GmailApiTest, SuccessWithoutABodyIsAnEmptyObject)
@@ -217,6 +220,18 @@ TEST_F(GmailApiTest, SuccessWithABodyThatIsNotAnObjectIsATypeError)
     server.reply("GET", kBase + "/profile", {.status = 200, .body = "[1,2]"});
 
     EXPECT_THROW(await(api.getProfile()), JsonTypeException);
+}
+
+TEST_F(GmailApiTest, SuccessNestedTooDeepIsRefusedNamingTheAnswer)
+{
+    server.reply("GET", kBase + "/profile", {.status = 200, .body = R"({"a":)" + std::string(80000, '[')});
+
+    try {
+        await(api.getProfile());
+        FAIL() << "no exception";
+    } catch (const JsonNestingException& error) {
+        EXPECT_EQ(error.text(), "JsonTypeException: Gmail response is nested more than 64 levels deep");
+    }
 }
 
 } // namespace

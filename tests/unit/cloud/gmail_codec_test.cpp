@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace ostrel {
 namespace {
 
@@ -59,6 +61,8 @@ struct FromCase {
     QString header;
     QString address;
     std::optional<QString> display;
+
+    friend void PrintTo(const FromCase& fromCase, std::ostream* out) { *out << fromCase.name; }
 };
 
 class GmailFrom : public ::testing::TestWithParam<FromCase> {};
@@ -79,7 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FromCase{"emptyQuotedName", R"("" <ann@example.com>)", "ann@example.com", std::nullopt},
                       FromCase{"angleOnly", "<Ann@Example.com>", "ann@example.com", std::nullopt},
                       FromCase{"bareAddress", "  ANN@EXAMPLE.COM ", "ann@example.com", std::nullopt},
-                      FromCase{"empty", "", "", std::nullopt}),
+                      FromCase{"empty", "", "", std::nullopt},
+                      FromCase{"openQuoteOnly", R"("Ann <ann@example.com>)", "ann@example.com", "Ann"},
+                      FromCase{"closeQuoteOnly", R"(Ann" <ann@example.com>)", "ann@example.com", "Ann"},
+                      FromCase{"quoteInsideName", R"(An"n <Ann@example.com>)", R"(an"n <ann@example.com>)",
+                               std::nullopt},
+                      FromCase{"textAfterTheAddress", "Ann <ann@example.com> x", "ann <ann@example.com> x",
+                               std::nullopt},
+                      FromCase{"emptyAngles", "Ann <>", "ann <>", std::nullopt},
+                      FromCase{"angleInsideTheAddress", "Ann <a<b@example.com>", "a<b@example.com", "Ann"},
+                      // Long runs of spaces, which a backtracking reading takes minutes over.
+                      FromCase{"spacesBeforeAnUnclosedQuote", QString(200000, u' ') + R"("Ann" x <ann@example.com>)",
+                               R"("ann" x <ann@example.com>)", std::nullopt},
+                      FromCase{"spacesInsideAQuote", R"(")" + QString(200000, u' ') + R"(Ann"" <ann@example.com>)",
+                               R"(")" + QString(200000, u' ') + R"(ann"" <ann@example.com>)", std::nullopt},
+                      FromCase{"spacesAroundAName", QString(200000, u' ') + R"("Ann")" + QString(200000, u' ')
+                                   + "<ann@example.com>",
+                               "ann@example.com", "Ann"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GmailMetadata, AMessageWithoutFromHasAnEmptyAddress)
@@ -178,17 +198,49 @@ TEST(GmailBody, DecodesBase64UrlWithOrWithoutPadding)
     }
 }
 
-TEST(GmailBody, ReplacesMalformedUtf8)
+struct CharsetCase {
+    std::string name;
+    // The part's Content-Type header; none when empty.
+    QString contentType;
+    QByteArray bytes;
+    QString text;
+
+    friend void PrintTo(const CharsetCase& charsetCase, std::ostream* out) { *out << charsetCase.name; }
+};
+
+class GmailBodyCharset : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(GmailBodyCharset, ReadsThePartInTheCharsetItNames)
 {
     auto part = textPart("text/plain", "");
-    // 0xff 0xfe are never valid UTF-8; 'A' follows.
-    part.insert("body", QJsonObject{{"data", "__5B"}});
+    part.insert("body", QJsonObject{{"data", base64Url(GetParam().bytes)}});
+    if (!GetParam().contentType.isEmpty()) {
+        part.insert("headers", headers({{"Content-Type", GetParam().contentType}}));
+    }
+    // Inside an alternative, so that the part's headers are its own.
+    const auto resource = message(multipart("multipart/alternative", {part, textPart("text/html", "<p>x</p>")}),
+                                  headers({{"Content-Type", "multipart/alternative; boundary=b"}}));
 
-    const auto text = GmailCodec::parseBody(message(part)).plainText.value_or(QString());
-
-    EXPECT_TRUE(text.endsWith('A'));
-    EXPECT_TRUE(text.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(GmailCodec::parseBody(resource).plainText, GetParam().text);
 }
+
+// Mislabelled and unlabelled text that is not UTF-8 gets the 8-bit guess,
+// never replacement characters.
+INSTANTIATE_TEST_SUITE_P(
+    Labels, GmailBodyCharset,
+    ::testing::Values(
+        CharsetCase{"latin1", R"(text/plain; charset="iso-8859-1")", "Caf\xe9 cr\xe8me", u"Café crème"_qs},
+        CharsetCase{"windows1252", "text/plain; charset=Windows-1252", "\x93quoted\x94 \x80", u"“quoted” €"_qs},
+        CharsetCase{"koi8r", "text/plain; charset=koi8-r", "\xf0\xd2\xc9\xd7\xc5\xd4", u"Привет"_qs},
+        CharsetCase{"utf8", "text/plain; charset=utf-8", "Caf\xc3\xa9", u"Café"_qs},
+        CharsetCase{"utf8LabelOnLatin1", "text/plain; charset=utf-8", "Caf\xe9", u"Café"_qs},
+        CharsetCase{"asciiLabelOnLatin1", "text/plain; charset=us-ascii", "Caf\xe9", u"Café"_qs},
+        CharsetCase{"unknownLabel", "text/plain; charset=x-no-such-charset", "Caf\xc3\xa9", u"Café"_qs},
+        CharsetCase{"unknownLabelOnLatin1", "text/plain; charset=x-no-such-charset", "Caf\xe9", u"Café"_qs},
+        CharsetCase{"noCharset", "text/plain", "Caf\xc3\xa9", u"Café"_qs},
+        CharsetCase{"noHeader", "", "Caf\xc3\xa9", u"Café"_qs},
+        CharsetCase{"noHeaderOnLatin1", "", "Caf\xe9", u"Café"_qs}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(GmailBody, MediaTypesCompareWithoutCase)
 {

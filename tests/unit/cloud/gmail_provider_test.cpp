@@ -3,6 +3,7 @@
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/data/gmail/gmail_provider.h"
 #include "features/mail/domain/message_not_found.h"
+#include "features/mail/domain/unreadable_message.h"
 #include "support/await.h"
 #include "test_tokens.h"
 #include "wire_case.h"
@@ -275,6 +276,25 @@ TEST_F(GmailProviderTest, AMessageTheServerNoLongerHasIsNotFoundWhileOtherFailur
         EXPECT_EQ(failure.text(), "GmailApiException(404): Requested entity was not found.");
     }
     EXPECT_THROW(await(provider.fetchMessage("locked")), GmailApiException);
+}
+
+// Gmail nests parts as the sender did; a message nested past what is read
+// is one that is not read, not a failure of the sync.
+TEST_F(GmailProviderTest, AMessageNestedPastWhatIsReadIsUnreadable)
+{
+    std::string payload = R"({"mimeType":"text/plain","body":{"data":"SGk"}})";
+    for (int level = 0; level < 40; ++level) {
+        payload.insert(0, R"({"mimeType":"multipart/mixed","parts":[)");
+        payload += "]}";
+    }
+    server.replyJson("GET", kBase + "/messages/deep", R"({"id":"deep","payload":)" + payload + "}");
+
+    try {
+        await(provider.fetchMessage("deep"));
+        ADD_FAILURE() << "a message nested too deeply was read";
+    } catch (const UnreadableMessage& failure) {
+        EXPECT_EQ(failure.text(), "This message was not read: its parts are nested too deeply.");
+    }
 }
 
 TEST_F(GmailProviderTest, DownloadsAttachmentBytesFromUnpaddedBase64Url)

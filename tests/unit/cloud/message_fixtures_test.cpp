@@ -45,16 +45,15 @@ QStringList names(const QList<MailAttachment>& attachments)
     return list;
 }
 
-TEST(GmailFixtures, LegacyCharsetsDecodeAsUtf8WithReplacementCharacters)
+TEST(GmailFixtures, LegacyCharsetsDecodeInTheCharsetEachPartNames)
 {
     const auto read = readGmail("latin1_alternative.json");
 
     EXPECT_EQ(read.meta.fromAddress, "rene.dupre@exemple.fr");
     EXPECT_EQ(read.meta.fromDisplay, "=?ISO-8859-1?Q?Ren=E9_Dupr=E9?=");
     EXPECT_EQ(read.meta.sentAt, QDateTime::fromMSecsSinceEpoch(1729990799000LL));
-    EXPECT_EQ(read.body.plainText, QString::fromUtf8("Caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"));
-    ASSERT_TRUE(read.body.html);
-    EXPECT_TRUE(read.body.html->contains("quoted"));
+    EXPECT_EQ(read.body.plainText, QString::fromUtf8("Café crème"));
+    EXPECT_EQ(read.body.html, QString::fromUtf8("<p>“quoted”</p>"));
     EXPECT_EQ(read.threading.messageId, "<20241027005959.1234@exemple.fr>");
     EXPECT_TRUE(read.threading.to.isEmpty());
     EXPECT_TRUE(read.attachments.isEmpty());

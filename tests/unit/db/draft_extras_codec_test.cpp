@@ -111,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DraftExtrasCodec, TextThatIsNotAnObjectIsAnError)
 {
-    for (const auto* json : {"", "[]", "{\"to\":", "null"}) {
-        EXPECT_THROW(decodeDraftExtras(columnsOnly(), QString::fromUtf8(json)), DatabaseException) << json;
+    // The last: a damaged or tampered file nested far deeper than any draft.
+    const QString deep = QStringLiteral("{\"to\":").repeated(80000) + QString(u'}').repeated(80000);
+    for (const QString& json : {u""_qs, u"[]"_qs, u"{\"to\":"_qs, u"null"_qs, deep}) {
+        EXPECT_THROW(decodeDraftExtras(columnsOnly(), json), DatabaseException) << json.left(20).toStdString();
     }
 }
 

@@ -31,9 +31,11 @@ TEST(SyncCursorCodec, ReadsTheLargestIntegers)
 
 TEST(SyncCursorCodec, OtherTextOrValuesAreAnError)
 {
-    for (const auto* json : {"", "[]", "\"x\"", R"({"a":true})", R"({"a":1.5})", R"({"a":[1]})", R"({"a":{}})",
-                             R"({"a":9223372036854775808})"}) {
-        EXPECT_THROW(decodeSyncCursor(QString::fromUtf8(json)), DatabaseException) << json;
+    // The last: a damaged or tampered file nested far deeper than any cursor.
+    const auto deep = QStringLiteral("{\"a\":").repeated(80000) + u'1' + QString(u'}').repeated(80000);
+    for (const QString& json : {u""_qs, u"[]"_qs, u"\"x\""_qs, uR"({"a":true})"_qs, uR"({"a":1.5})"_qs,
+                                uR"({"a":[1]})"_qs, uR"({"a":{}})"_qs, uR"({"a":9223372036854775808})"_qs, deep}) {
+        EXPECT_THROW(decodeSyncCursor(json), DatabaseException) << json.left(20).toStdString();
     }
 }
 

@@ -22,6 +22,9 @@ TEST(ComposeActionSpec, readsTextOrNullId)
     EXPECT_EQ(ComposeActionSpec::fromJson(R"({"name":"n","instruction":"i"})").id, std::nullopt);
 }
 
+// A stored action nested far deeper than any action.
+const std::string kDeepAction = std::string(80000, '[') + std::string(80000, ']');
+
 class ComposeActionSpecInvalid : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(ComposeActionSpecInvalid, isRejected)
@@ -33,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComposeActionSpecInvalid,
                          ::testing::Values(R"({"instruction":"i"})", R"({"name":"n"})",
                                            R"({"name":null,"instruction":"i"})", R"({"name":"n","instruction":5})",
                                            R"({"id":7,"name":"n","instruction":"i"})",
-                                           R"([{"name":"n","instruction":"i"}])", R"("text")", R"({"name":)", ""));
+                                           R"([{"name":"n","instruction":"i"}])", R"("text")", R"({"name":)", "",
+                                           kDeepAction.c_str()));
 
 struct ValidationCase {
     const char* name;

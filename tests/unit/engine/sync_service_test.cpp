@@ -298,6 +298,28 @@ TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndTheP
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
 
+// A message past the decoding limits is kept with the reason as its text
+// and the pass goes on to the next one and saves its cursor.
+TEST_P(SyncServicePass, aMessageThatCannotBeReadIsKeptAndThePassGoesOn)
+{
+    serve(QStringLiteral("a"));
+    serve(QStringLiteral("b"));
+    m_provider.unreadableIds = {QStringLiteral("huge")};
+    m_provider.syncResult = SyncResult{
+        .cursor = cursor(3), .newIds = {QStringLiteral("a"), QStringLiteral("huge"), QStringLiteral("b")}};
+
+    syncPass();
+
+    EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b", "huge"}));
+    const auto huge = storedMessage(QStringLiteral("huge"));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->preview, testing::FakeMailProvider::kUnreadableText);
+    EXPECT_EQ(huge->fromAddress, u"");
+    EXPECT_EQ(huge->subject, std::nullopt);
+    EXPECT_FALSE(huge->isRead);
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(3));
+}
+
 // Our own archive or delete moves the message out of the server's inbox, and
 // the inbox's changes report it removed: only a copy still in the local
 // inbox goes.

@@ -36,9 +36,10 @@ TEST(ImapConfigJson, FillsInDefaultsWhenReading)
 
 TEST(ImapConfigJson, RefusesUnusableSettings)
 {
-    for (const auto& json : {u"not json"_qs, u"[]"_qs, u"{\"email\":\"e\",\"imapHost\":\"h\",\"username\":\"u\"}"_qs,
+    const QString deep = QString(u'[').repeated(80000) + QString(u']').repeated(80000);
+    for (const auto& json : {deep, u"not json"_qs, u"[]"_qs, u"{\"email\":\"e\",\"imapHost\":\"h\",\"username\":\"u\"}"_qs,
                              u"{\"email\":\"e\",\"imapHost\":\"h\",\"username\":\"u\",\"password\":\"p\",\"imapPort\":\"993\"}"_qs}) {
-        EXPECT_THROW(imapConfigFromJson(json), GoogleAuthException) << json.toStdString();
+        EXPECT_THROW(imapConfigFromJson(json), GoogleAuthException) << json.left(80).toStdString();
     }
 }
 

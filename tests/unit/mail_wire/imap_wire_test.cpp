@@ -152,6 +152,54 @@ std::vector<ClientCase> clientCases()
 INSTANTIATE_TEST_SUITE_P(Scripts, ImapClientWire, ::testing::ValuesIn(clientCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A server that keeps the client waiting without end is given up once the
+// operation's limit has passed (a second here), however short each wait for
+// it is; the run itself only guards against a hang.
+struct LateCase {
+    std::string name;
+    ServerScript script;
+    QString error;
+
+    friend void PrintTo(const LateCase& lateCase, std::ostream* out) { *out << lateCase.name; }
+};
+
+class ImapOperationLimit : public ::testing::TestWithParam<LateCase> { };
+
+TEST_P(ImapOperationLimit, GivesUpAServerThatNeverFinishes)
+{
+    QObject owner;
+    auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
+    auto settings = testing::settingsTrustingTestCa(testing::kWireReadLimit);
+    settings.imapOperationLimit = 1s;
+    auto client = std::make_shared<ImapClient>(testing::configFor(*server), settings);
+
+    const auto failure = testing::failureOnWorker([client] { client->select("INBOX"); });
+
+    EXPECT_EQ(failure.text, GetParam().error);
+    EXPECT_EQ(failure.advice, (RetryAdvice{.transient = true}));
+    client.reset();
+    EXPECT_TRUE(server->waitUntilClientsLeave());
+}
+
+ServerScript endlessUntaggedAnswers()
+{
+    auto script = loggedIn();
+    script.expect("2 SELECT INBOX");
+    for (int line = 1; line <= 2000; ++line) {
+        script.trickle("* " + QByteArray::number(line) + " FETCH (FLAGS (\\Seen))", 2ms);
+    }
+    return script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ImapOperationLimit,
+    ::testing::Values(LateCase{"tricklingGreeting", ServerScript().trickle("* OK " + QByteArray(5000, 'x'), 20ms),
+                               u"The IMAP server 127.0.0.1 did not answer in time: greeting was given up after 1 s."_qs},
+                      LateCase{"endlessUntaggedAnswers", endlessUntaggedAnswers(),
+                               u"The IMAP server 127.0.0.1 did not answer in time: SELECT INBOX was given up "
+                               u"after 1 s."_qs}),
+    [](const auto& info) { return info.param.name; });
+
 // The session's steps over the client: it filters what the server adds to
 // an answer, and picks the mailbox and the expunge the server supports.
 struct SessionCase {

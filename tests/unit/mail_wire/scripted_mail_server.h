@@ -5,6 +5,7 @@
 #include "features/mail/domain/imap_config.h"
 #include "support/await.h"
 #include "support/loopback_tls_server.h"
+#include "support/retry_advice_printer.h"
 
 #include <QStringList>
 
@@ -58,6 +59,22 @@ inline QString outcomeOnWorker(const std::function<QString()>& run)
     } catch (const MailServerException& error) {
         return QStringLiteral("error: ") + error.text();
     }
+}
+
+struct MailFailure {
+    QString text;
+    RetryAdvice advice;
+};
+
+// The failure of `run` on a worker thread; an empty text when it succeeded.
+inline MailFailure failureOnWorker(const std::function<void()>& run)
+{
+    try {
+        await(runOnWorker(run));
+    } catch (const MailServerException& error) {
+        return {error.text(), error.retryAdvice()};
+    }
+    return {};
 }
 
 // Once the client is gone: every script was played to its end, and nothing

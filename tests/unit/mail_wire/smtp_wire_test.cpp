@@ -141,5 +141,28 @@ std::vector<SmtpCase> smtpCases()
 INSTANTIATE_TEST_SUITE_P(Scripts, SmtpWire, ::testing::ValuesIn(smtpCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A reply that never ends (continuation lines trickling in) is given up once
+// the send's limit has passed (a second here); the run itself only guards
+// against a hang.
+TEST(SmtpOperationLimit, GivesUpAReplyThatNeverEnds)
+{
+    ServerScript script;
+    script.send("220 mail.example.test ESMTP").expect("EHLO ostrel");
+    for (int line = 0; line < 2000; ++line) {
+        script.trickle("250-mail.example.test", 2ms);
+    }
+    QObject owner;
+    auto* server = testing::LoopbackTlsServer::scripted({script}, &owner);
+    auto settings = testing::settingsTrustingTestCa(testing::kWireReadLimit);
+    settings.smtpSendLimit = 1s;
+    const SmtpSender sender(testing::configFor(*server), settings);
+
+    const auto failure = testing::failureOnWorker([&sender] { sender.send(kMessage); });
+
+    EXPECT_EQ(failure.text, u"The SMTP server 127.0.0.1 did not answer in time: EHLO was given up after 1 s."_qs);
+    EXPECT_EQ(failure.advice, (RetryAdvice{.transient = true}));
+    EXPECT_TRUE(server->waitUntilClientsLeave());
+}
+
 } // namespace
 } // namespace ostrel

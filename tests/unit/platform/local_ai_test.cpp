@@ -68,6 +68,7 @@ TEST_F(OllamaTest, AnErrorStatusIsOneFailure)
 TEST_F(OllamaTest, JsonOfTheWrongShapeEndsTheStream)
 {
     EXPECT_THROW(generateWith(200, "[1]\n"), JsonTypeException);
+    EXPECT_THROW(generateWith(200, std::string(80000, '[') + std::string(80000, ']') + "\n"), JsonTypeException);
     EXPECT_THROW(generateWith(200, "{\"response\":7}\n"), JsonTypeException);
 }
 

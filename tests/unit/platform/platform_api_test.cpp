@@ -204,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ApiException(forbidden): Something went wrong."},
         ErrorAnswer{"notAnEnvelope", {.status = 502, .body = "<html>Bad gateway</html>", .contentType = "text/html"},
                     "ApiException(internal_error): Something went wrong."},
+        ErrorAnswer{"nestedTooDeep", {.status = 500, .body = R"({"error":)" + std::string(80000, '[')},
+                    "ApiException(internal_error): Something went wrong."},
         ErrorAnswer{"redirectElsewhere", {.status = 302, .location = "http://127.0.0.1:1/"},
                     "ApiException(internal_error): Something went wrong."}),
     [](const auto& info) { return info.param.name; });

@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SseParser, DataThatIsJsonButNotAnObjectOrOfWrongTypeEndsTheStream)
 {
     const std::vector<std::pair<QString, QString>> events{
+        {"delta", "data: " + QString(u'[').repeated(80000) + QString(u']').repeated(80000)},
         {"delta", "data: [1]"},        {"delta", "data: \"text\""},          {"delta", "data: 3"},
         {"delta", "data: {\"text\":5}"}, {"usage", "data: {\"credits_used\":\"2\"}"}, {"error", "data: {\"message\":false}"},
         {"started", "data: {\"request_id\":1}"}, {"usage", "data: {\"input_tokens\":[]}"},

@@ -40,11 +40,23 @@ public:
     // The vault the service holds for `phrase`, with these entries sealed.
     void serveVault(const QString& phrase, const std::vector<VaultSecret>& secrets, const QString& kcvPhrase = {})
     {
+        std::vector<std::pair<QString, QString>> plaintexts;
+        plaintexts.reserve(secrets.size());
+        for (const auto& secret : secrets) {
+            plaintexts.emplace_back(secret.key, secret.toJson());
+        }
+        serveSealed(phrase, plaintexts, kcvPhrase);
+    }
+
+    // The same with each entry's plaintext as given, by entry id.
+    void serveSealed(const QString& phrase, const std::vector<std::pair<QString, QString>>& plaintexts,
+                     const QString& kcvPhrase = {})
+    {
         const auto keys = VaultKeys::derive(phrase);
         const VaultCodec codec(keys);
         QJsonArray entries;
-        for (const auto& secret : secrets) {
-            entries.append(QJsonObject{{"id", secret.key}, {"blob", codec.seal(secret.key, secret.toJson())}});
+        for (const auto& [id, plaintext] : plaintexts) {
+            entries.append(QJsonObject{{"id", id}, {"blob", codec.seal(id, plaintext)}});
         }
         const auto kcv = VaultKeys::derive(kcvPhrase.isEmpty() ? phrase : kcvPhrase).makeKcv();
         const QJsonObject data{{"vault", QJsonObject{{"kcv", kcv}, {"version", 1}}}, {"entries", entries}};
@@ -135,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRestore{"entrySealedForAnotherVault", kPhrase,
                       [](VaultSyncTest* t) { t->serveVault(kOtherPhrase, kBackup, kPhrase); },
                       "Could not restore: VaultCryptoException: Blob failed authentication."},
+        FailedRestore{"entryNestedTooDeep", kPhrase,
+                      [](VaultSyncTest* t) {
+                          const auto deep = QString(u'[').repeated(80000) + QString(u']').repeated(80000);
+                          t->serveSealed(kPhrase, {{"ai_key_openai", deep}});
+                      },
+                      "Could not restore: JsonTypeException: a vault entry is nested more than 64 levels deep"},
         FailedRestore{"serviceRefuses", kPhrase,
                       [](VaultSyncTest* t) {
                           t->server.reply("GET", "/api/v1/vault",

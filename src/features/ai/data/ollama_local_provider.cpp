@@ -7,8 +7,6 @@
 #include "core/json/json_fields.h"
 #include "core/net/utf8_line_reader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <nlohmann/json.hpp>
 
@@ -28,17 +26,14 @@ std::optional<OllamaLine> parseOllamaLine(const QString& text)
     if (line.isEmpty()) {
         return std::nullopt;
     }
-    // Read as the one element of a list, so any JSON value parses.
-    QJsonParseError error{};
-    const auto document = QJsonDocument::fromJson('[' + line.toUtf8() + ']', &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+    const auto value = parseJsonValue(line.toUtf8(), QStringLiteral("a line of the local model's answer"));
+    if (!value) {
         return std::nullopt;
     }
-    const auto value = document.array().first();
-    if (!value.isObject()) {
+    if (!value->isObject()) {
         throw JsonTypeException(QStringLiteral("a line of the local model's answer is not a JSON object"));
     }
-    const auto object = value.toObject();
+    const auto object = value->toObject();
     OllamaLine result;
     const auto response = presentText(object, QStringLiteral("response"), QStringLiteral("local model's answer"));
     if (response && !response->isEmpty()) {

@@ -3,10 +3,7 @@
 #include "core/errors/json_type_exception.h"
 #include "core/json/json_fields.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace ostrel {
 namespace {
@@ -82,18 +79,14 @@ std::optional<SseEvent> SseParser::dispatch()
     const QString data = std::exchange(m_data, QStringList()).join(QString());
     QJsonObject object;
     if (!data.isEmpty()) {
-        // Qt's parser takes only objects and arrays at the top, so the data
-        // is read as the one element of a list: any JSON value parses.
-        QJsonParseError error{};
-        const auto document = QJsonDocument::fromJson('[' + data.toUtf8() + ']', &error);
-        if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        const auto value = parseJsonValue(data.toUtf8(), QStringLiteral("the data of an AI event"));
+        if (!value) {
             return std::nullopt;
         }
-        const auto value = document.array().first();
-        if (!value.isObject()) {
+        if (!value->isObject()) {
             throw JsonTypeException(QStringLiteral("the data of an AI event is not a JSON object"));
         }
-        object = value.toObject();
+        object = value->toObject();
     }
     return eventOf(name, object);
 }

@@ -3,6 +3,7 @@
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/screening_state.h"
+#include "features/mail/domain/unreadable_message.h"
 
 #include <QSet>
 
@@ -86,10 +87,18 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
 
 QCoro::Task<std::optional<MailMessage>> SyncService::fetchListed(QString remoteId)
 {
+    std::optional<QString> unreadable;
     try {
         co_return co_await m_provider.fetchMessage(remoteId);
     } catch (const MessageNotFound&) {
         // Reported below: a coroutine cannot return from inside a handler.
+    } catch (const UnreadableMessage& failure) {
+        unreadable = failure.text();
+    }
+    if (unreadable) {
+        // Kept with why it was not read, so that one message never stops the
+        // account's sync; nothing else of it is known.
+        co_return MailMessage{.remoteId = remoteId, .plainText = unreadable};
     }
     co_return std::nullopt;
 }

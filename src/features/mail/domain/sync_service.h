@@ -18,13 +18,15 @@ class SyncService {
 public:
     SyncService(MessageStore& store, MailProvider& provider, const ScreeningEngine& engine);
 
-    // Catches nothing: a failure ends the pass before the cursor is saved, so
-    // the next pass receives the same changes again.
+    // A failure ends the pass before the cursor is saved, so the next pass
+    // receives the same changes again; only a message gone from the server
+    // or one that is not read (both final) lets the pass go on.
     QCoro::Task<void> syncAccount(QString accountId);
 
 private:
     // The message the provider listed, or nothing when the server no longer
-    // has it.
+    // has it; one that is not read (UnreadableMessage) comes back as its id
+    // with the reason as its text.
     QCoro::Task<std::optional<MailMessage>> fetchListed(QString remoteId);
 
     MessageStore& m_store;

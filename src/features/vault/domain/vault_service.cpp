@@ -2,13 +2,11 @@
 
 #include "core/crypto/secret_bytes.h"
 #include "core/errors/json_type_exception.h"
+#include "core/json/json_fields.h"
 #include "features/vault/domain/recovery_phrase.h"
 #include "features/vault/domain/vault_codec.h"
 #include "features/vault/domain/vault_keys.h"
 #include "features/vault/domain/vault_phrase_mismatch.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace ostrel {
 namespace {
@@ -21,12 +19,11 @@ QString storedKeyText(const VaultKeys& keys)
 
 QJsonObject secretObject(const QString& plaintext)
 {
-    QJsonParseError error{};
-    const auto document = QJsonDocument::fromJson(plaintext.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const auto value = parseJsonValue(plaintext.toUtf8(), QStringLiteral("a vault entry"));
+    if (!value || !value->isObject()) {
         throw JsonTypeException(QStringLiteral("a vault entry does not hold a JSON object"));
     }
-    return document.object();
+    return value->toObject();
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "core/errors/gmail_api_exception.h"
 #include "core/json/compact_json.h"
-#include "core/json/json_fields.h"
 #include "core/net/api_answer.h"
 #include "core/net/rest_url.h"
+#include "features/mail/data/gmail/gmail_codec.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
 
 #include <nlohmann/json.hpp>
@@ -52,11 +52,7 @@ QCoro::Task<GmailIdPage> GmailApi::listMessageIds()
     query.addQueryItem(QStringLiteral("labelIds"), QStringLiteral("INBOX"));
     const auto target = url({QStringLiteral("messages")}, query);
     const auto listing = co_await call(kGet, target);
-    GmailIdPage page;
-    for (const auto& entry : objectList(listing, QStringLiteral("messages"))) {
-        page.messages.append(requiredText(entry, QStringLiteral("id"), QStringLiteral("Gmail message list entry")));
-    }
-    co_return page;
+    co_return GmailCodec::readIdPage(listing);
 }
 
 QCoro::Task<QJsonObject> GmailApi::getMessageFull(QString id)
@@ -122,11 +118,7 @@ QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId, std:
         throw GmailHistoryExpired();
     }
     const auto listing = ensure(response);
-    co_return GmailHistoryPage{
-        .history = objectList(listing, QStringLiteral("history")),
-        .historyId = optionalText(listing, QStringLiteral("historyId")).value_or(startHistoryId),
-        .nextPageToken = optionalText(listing, QStringLiteral("nextPageToken")),
-    };
+    co_return GmailCodec::readHistoryPage(listing, startHistoryId);
 }
 
 QUrl GmailApi::url(const QStringList& segments, const QUrlQuery& query) const

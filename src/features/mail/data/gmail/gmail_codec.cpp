@@ -2,11 +2,13 @@
 
 #include "core/errors/json_type_exception.h"
 #include "core/json/json_fields.h"
+#include "features/mail/data/mime/text_charset.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 namespace ostrel {
 namespace {
@@ -30,18 +32,30 @@ void walkParts(const QJsonObject& part, const PartVisitor& visit)
     }
 }
 
-// Lower-cased names; a later header of the same name replaces an earlier one.
-QHash<QString, QString> headerMap(const QJsonObject& message)
+// A part's headers by lower-cased name; a later header of the same name
+// replaces an earlier one.
+QHash<QString, QString> partHeaders(const QJsonObject& part)
 {
     QHash<QString, QString> headers;
-    const auto payload = objectField(message, QStringLiteral("payload"));
-    for (const auto& header : objectList(payload, QStringLiteral("headers"))) {
+    for (const auto& header : objectList(part, QStringLiteral("headers"))) {
         const auto name = optionalText(header, QStringLiteral("name"));
         if (name) {
             headers.insert(name->toLower(), optionalText(header, QStringLiteral("value")).value_or(QString()));
         }
     }
     return headers;
+}
+
+QHash<QString, QString> headerMap(const QJsonObject& message)
+{
+    return partHeaders(objectField(message, QStringLiteral("payload")));
+}
+
+// Gmail hands the content over in the part's own charset.
+QString partText(const QJsonObject& part, const QString& data)
+{
+    const auto charset = contentTypeCharset(partHeaders(part).value(QStringLiteral("content-type")));
+    return decodeText(GmailCodec::decodeBase64Url(data), charset);
 }
 
 bool isMediaType(const QJsonObject& part, QLatin1StringView type)
@@ -98,24 +112,54 @@ QStringList attachmentSection(const DraftAttachmentData& attachment)
             QString::fromLatin1(attachment.bytes.toBase64())};
 }
 
+// The display name and the address of a From value made of optional white
+// space and quote, the name (no quote or "<" in it), optional quote and white
+// space, then the address in angle brackets and nothing but white space after
+// it. Read in one pass: a backtracking pattern for the same form takes
+// minutes on a long run of spaces, and the header comes from anyone.
+struct NameAndAddress {
+    QStringView name;
+    QStringView address;
+};
+
+std::optional<NameAndAddress> nameAndAddress(QStringView from)
+{
+    // The name holds no "<", so the first one opens the address.
+    const auto open = from.indexOf(u'<');
+    if (open < 0) {
+        return std::nullopt;
+    }
+    const auto rest = from.sliced(open + 1);
+    const auto close = rest.indexOf(u'>');
+    if (close < 1 || !rest.sliced(close + 1).trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    auto name = from.first(open).trimmed();
+    if (name.startsWith(u'"')) {
+        name = name.sliced(1);
+    }
+    if (name.endsWith(u'"')) {
+        name.chop(1);
+    }
+    if (name.contains(u'"')) {
+        return std::nullopt;
+    }
+    return NameAndAddress{.name = name, .address = rest.first(close)};
+}
+
 } // namespace
 
 GmailMessageMeta GmailCodec::parseMetadata(const QJsonObject& message)
 {
-    // Optional white space and quote, the display name, optional quote and
-    // white space, then the address in angle brackets.
-    static const QRegularExpression fromPattern(QString::fromLatin1(R"re(^\s*"?([^"<]*)"?\s*<([^>]+)>\s*$)re"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
     const auto headers = headerMap(message);
     GmailMessageMeta meta{.id = requiredText(message, QStringLiteral("id"), kMessage)};
 
     const auto from = headers.value(QStringLiteral("from"));
-    const auto match = fromPattern.match(from);
-    if (match.hasMatch()) {
-        meta.fromAddress = match.captured(2).trimmed().toLower();
-        const auto display = match.captured(1).trimmed();
+    if (const auto sender = nameAndAddress(from)) {
+        meta.fromAddress = sender->address.trimmed().toString().toLower();
+        const auto display = sender->name.trimmed();
         if (!display.isEmpty()) {
-            meta.fromDisplay = display;
+            meta.fromDisplay = display.toString();
         }
     } else {
         meta.fromAddress = from.trimmed().toLower();
@@ -136,9 +180,9 @@ GmailBody GmailCodec::parseBody(const QJsonObject& message)
             return;
         }
         if (!body.plainText && isMediaType(part, QLatin1StringView("text/plain"))) {
-            body.plainText = QString::fromUtf8(decodeBase64Url(*data));
+            body.plainText = partText(part, *data);
         } else if (!body.html && isMediaType(part, QLatin1StringView("text/html"))) {
-            body.html = QString::fromUtf8(decodeBase64Url(*data));
+            body.html = partText(part, *data);
         }
     });
     return body;
@@ -190,6 +234,24 @@ QStringList GmailCodec::parseAddressList(const QString& header)
         }
     }
     return addresses;
+}
+
+GmailIdPage GmailCodec::readIdPage(const QJsonObject& listing)
+{
+    GmailIdPage page;
+    for (const auto& entry : objectList(listing, QStringLiteral("messages"))) {
+        page.messages.append(requiredText(entry, QStringLiteral("id"), QStringLiteral("Gmail message list entry")));
+    }
+    return page;
+}
+
+GmailHistoryPage GmailCodec::readHistoryPage(const QJsonObject& listing, const QString& startHistoryId)
+{
+    return GmailHistoryPage{
+        .history = objectList(listing, QStringLiteral("history")),
+        .historyId = optionalText(listing, QStringLiteral("historyId")).value_or(startHistoryId),
+        .nextPageToken = optionalText(listing, QStringLiteral("nextPageToken")),
+    };
 }
 
 QByteArray GmailCodec::decodeBase64Url(const QString& data)

@@ -1,12 +1,14 @@
 #include "features/mail/data/gmail/gmail_provider.h"
 
 #include "core/errors/gmail_api_exception.h"
+#include "core/errors/json_nesting_exception.h"
 #include "core/json/json_fields.h"
 #include "features/mail/data/gmail/gmail_codec.h"
 #include "features/mail/data/gmail/gmail_history_changes.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/message_not_found.h"
+#include "features/mail/domain/unreadable_message.h"
 
 #include <QSet>
 
@@ -116,6 +118,10 @@ QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
             throw MessageNotFound(failure.text());
         }
         throw;
+    } catch (const JsonNestingException&) {
+        // Gmail nests the parts as the sender did, so a message can pass the
+        // nesting this program reads; it is kept as not read.
+        throw UnreadableMessage(QStringLiteral("This message was not read: its parts are nested too deeply."));
     }
     const auto meta = GmailCodec::parseMetadata(message);
     const auto body = GmailCodec::parseBody(message);

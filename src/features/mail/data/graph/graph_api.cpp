@@ -6,6 +6,7 @@
 #include "core/json/json_fields.h"
 #include "core/net/api_answer.h"
 #include "core/net/rest_url.h"
+#include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
 
 #include <QSet>
@@ -145,20 +146,12 @@ QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
         if (response.status == 410) {
             throw GraphDeltaExpired();
         }
-        const auto page = ensure(response);
-        for (const auto& entry : objectList(page, QStringLiteral("value"))) {
-            if (entry.contains(QStringLiteral("@removed"))) {
-                result.removed.append(
-                    requiredText(entry, QStringLiteral("id"), QStringLiteral("removed Graph message")));
-            } else {
-                result.changedIds.append(
-                    requiredText(entry, QStringLiteral("id"), QStringLiteral("Graph delta message")));
-            }
-        }
-        auto next = optionalText(page, QStringLiteral("@odata.nextLink"));
+        const auto page = GraphCodec::readDeltaPage(ensure(response));
+        result.changedIds += page.changedIds;
+        result.removed += page.removed;
+        auto next = page.nextLink;
         if (!next) {
-            const auto deltaLink = optionalText(page, QStringLiteral("@odata.deltaLink"));
-            result.deltaLink = deltaLink ? ownLink(*deltaLink) : address;
+            result.deltaLink = page.deltaLink ? ownLink(*page.deltaLink) : address;
             co_return result;
         }
         next = ownLink(*next);

@@ -110,6 +110,21 @@ QList<MailAttachment> GraphCodec::mapAttachments(const QList<QJsonObject>& attac
     return mapped;
 }
 
+GraphDeltaAnswer GraphCodec::readDeltaPage(const QJsonObject& page)
+{
+    GraphDeltaAnswer answer;
+    for (const auto& entry : objectList(page, QStringLiteral("value"))) {
+        if (entry.contains(QStringLiteral("@removed"))) {
+            answer.removed.append(requiredText(entry, QStringLiteral("id"), QStringLiteral("removed Graph message")));
+        } else {
+            answer.changedIds.append(requiredText(entry, QStringLiteral("id"), QStringLiteral("Graph delta message")));
+        }
+    }
+    answer.nextLink = optionalText(page, QStringLiteral("@odata.nextLink"));
+    answer.deltaLink = optionalText(page, QStringLiteral("@odata.deltaLink"));
+    return answer;
+}
+
 QByteArray GraphCodec::buildDraftUpdate(const DraftMessage& draft)
 {
     auto patch = subjectAndBody(draft);

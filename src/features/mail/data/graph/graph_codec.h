@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/mail/data/graph/graph_delta_answer.h"
 #include "features/mail/data/graph/graph_message_data.h"
 #include "features/mail/domain/draft_message.h"
 #include "features/mail/domain/mail_attachment.h"
@@ -20,6 +21,10 @@ public:
     // Raises JsonTypeException when "id" is missing.
     static GraphMessageData parseMessage(const QJsonObject& message);
     static QList<MailAttachment> mapAttachments(const QList<QJsonObject>& attachments);
+    // One page of a delta listing; an entry carrying "@removed" is a removal,
+    // whatever else it carries. Raises JsonTypeException for an entry without
+    // "id".
+    static GraphDeltaAnswer readDeltaPage(const QJsonObject& page);
     // The PATCH body for a reply or forward draft: subject (when present),
     // body, and all three recipient lists, empty ones included.
     static QByteArray buildDraftUpdate(const DraftMessage& draft);

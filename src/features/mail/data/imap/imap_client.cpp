@@ -144,6 +144,10 @@ void ImapClient::dropConnection()
 
 void ImapClient::fail(int code, const QString& step) const
 {
+    if (!isImapCommandRefusal(code) && m_deadline && m_deadline->passed()) {
+        throw MailServerException(lateAnswerText(QStringLiteral("IMAP"), m_config.imapHost, step, m_deadline->limit()),
+                                  imapFailureAdvice(MAILIMAP_ERROR_STREAM));
+    }
     auto text = QStringLiteral("IMAP %1 failed on %2 (%3)").arg(step, m_config.imapHost, imapErrorText(code));
     const char* response = m_imap->imap_response;
     if (isImapCommandRefusal(code) && response != nullptr && *response != '\0') {
@@ -161,7 +165,9 @@ void ImapClient::ensureLoggedIn()
         throw MailServerException(QStringLiteral("The IMAP user name or password contains a line break."));
     }
     if (m_imap->imap_stream == nullptr) {
-        auto* stream = openVerifiedTlsStream(m_config.imapHost, m_config.imapPort, m_settings, QStringLiteral("IMAP"));
+        m_deadline = std::make_shared<const OperationDeadline>(m_settings.imapOperationLimit);
+        auto* stream = openVerifiedTlsStream(m_config.imapHost, m_config.imapPort, m_settings, QStringLiteral("IMAP"),
+                                             m_deadline);
         const int greeting = mailimap_connect(m_imap, stream);
         if (greeting == MAILIMAP_NO_ERROR_AUTHENTICATED) {
             m_loggedIn = true;

@@ -3,12 +3,14 @@
 #include "features/mail/domain/imap_config.h"
 #include "features/mail/data/imap/imap_inbox_status.h"
 #include "features/mail/data/imap/mail_connection_settings.h"
+#include "features/mail/data/imap/operation_deadline.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,9 +31,11 @@ struct ListedMailbox {
 enum class ImapFlag : std::uint8_t { seen, flagged, deleted };
 
 // One blocking IMAP connection over libetpan. The first command connects
-// (implicit TLS, certificate checked before LOGIN) and logs in. Failures
-// raise MailServerException naming the step, with the server's answer when
-// it refused a command. Not thread-safe: one caller at a time.
+// (implicit TLS, certificate checked before LOGIN) and logs in; from then on
+// the whole conversation has the settings' imapOperationLimit, after which
+// it fails as on a lost connection. Failures raise MailServerException
+// naming the step, with the server's answer when it refused a command. Not
+// thread-safe: one caller at a time.
 class ImapClient {
 public:
     ImapClient(ImapConfig config, MailConnectionSettings settings);
@@ -65,6 +69,7 @@ private:
     ImapConfig m_config;
     MailConnectionSettings m_settings;
     mailimap* m_imap;
+    std::shared_ptr<const OperationDeadline> m_deadline;
     bool m_loggedIn = false;
 };
 

@@ -100,4 +100,12 @@ QString smtpErrorText(int code)
     return found == texts.constEnd() ? QStringLiteral("error %1").arg(code) : QString::fromLatin1(*found);
 }
 
+QString lateAnswerText(const QString& service, const QString& host, const QString& step,
+                       std::chrono::milliseconds limit)
+{
+    return QStringLiteral("The %1 server %2 did not answer in time: %3 was given up after %4 s.")
+        .arg(service, host, step)
+        .arg(std::chrono::ceil<std::chrono::seconds>(limit).count());
+}
+
 } // namespace ostrel

@@ -8,15 +8,24 @@
 
 namespace ostrel {
 
-// How IMAP and SMTP connections are made: whose certificates are trusted and
-// how long connecting, the TLS handshake and each later read may take, and
-// the threads the blocking conversation runs on (the run shares one pool).
+// How IMAP and SMTP connections are made: whose certificates are trusted,
+// how long connecting, the TLS handshake and each later wait for the server
+// may take, how long a whole operation may take (one IMAP session, one SMTP
+// send, connecting included), and the threads the blocking conversation runs
+// on (the run shares one pool).
 struct MailConnectionSettings {
     static constexpr std::chrono::seconds kDefaultTimeout{20};
+    // Long enough to fetch the largest message read here (160 MB) at about
+    // 2 Mbit/s, or to send one as large; a server that trickles bytes or
+    // never ends its answer is given up after it.
+    static constexpr std::chrono::minutes kDefaultImapOperationLimit{10};
+    static constexpr std::chrono::minutes kDefaultSmtpSendLimit{10};
 
     std::shared_ptr<const TlsPeerVerifier> verifier = std::make_shared<const TlsPeerVerifier>();
     std::chrono::seconds timeout = kDefaultTimeout;
     std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>();
+    std::chrono::milliseconds imapOperationLimit = kDefaultImapOperationLimit;
+    std::chrono::milliseconds smtpSendLimit = kDefaultSmtpSendLimit;
 };
 
 } // namespace ostrel

@@ -19,14 +19,19 @@ struct SmtpFree {
 
 class SmtpConversation {
 public:
-    SmtpConversation(mailsmtp* session, QString host)
+    SmtpConversation(mailsmtp* session, QString host, std::shared_ptr<const OperationDeadline> deadline)
         : m_session(session)
         , m_host(std::move(host))
+        , m_deadline(std::move(deadline))
     {
     }
 
     [[noreturn]] void fail(int code, const QString& step, const QByteArray& reply, int replyCode = 0) const
     {
+        if (replyCode == 0 && m_deadline->passed()) {
+            throw MailServerException(lateAnswerText(QStringLiteral("SMTP"), m_host, step, m_deadline->limit()),
+                                      smtpFailureAdvice(MAILSMTP_ERROR_STREAM, 0, m_messageHandedOver));
+        }
         auto text = QStringLiteral("SMTP %1 failed on %2 (%3)").arg(step, m_host, smtpErrorText(code));
         if (!reply.trimmed().isEmpty()) {
             text += QStringLiteral(": ") + QString::fromUtf8(reply).simplified();
@@ -85,6 +90,7 @@ public:
 private:
     mailsmtp* m_session;
     QString m_host;
+    std::shared_ptr<const OperationDeadline> m_deadline;
     bool m_messageHandedOver = false;
 };
 
@@ -104,9 +110,10 @@ void SmtpSender::send(const OutgoingMessage& message) const
         throw MailServerException(QStringLiteral("Could not start an SMTP session (out of memory)."));
     }
     mailsmtp_set_timeout(session.get(), time_t(m_settings.timeout.count()));
-    SmtpConversation smtp(session.get(), host);
+    auto deadline = std::make_shared<const OperationDeadline>(m_settings.smtpSendLimit);
+    SmtpConversation smtp(session.get(), host, deadline);
 
-    auto* stream = openVerifiedTlsStream(host, m_config.smtpPort, m_settings, QStringLiteral("SMTP"));
+    auto* stream = openVerifiedTlsStream(host, m_config.smtpPort, m_settings, QStringLiteral("SMTP"), deadline);
     // On failure libetpan closes the stream itself.
     smtp.check(mailsmtp_connect(session.get(), stream), QStringLiteral("greeting"));
     try {

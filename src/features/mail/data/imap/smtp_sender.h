@@ -9,7 +9,8 @@ namespace ostrel {
 // Hands one message to the account's SMTP server over libetpan: implicit TLS
 // to the SMTP host (the IMAP host when none is set) with the certificate
 // checked before anything is sent, EHLO "ostrel", AUTH PLAIN, MAIL FROM,
-// RCPT TO for every recipient, DATA, and QUIT whether or not that worked.
+// RCPT TO for every recipient, DATA, and QUIT whether or not that worked;
+// all of it within the settings' smtpSendLimit.
 // Blocking. Failures raise MailServerException with the server's reply and
 // its retry advice (see smtpFailureAdvice).
 class SmtpSender {

@@ -1,6 +1,7 @@
 #include "features/mail/data/imap/tls_mail_stream.h"
 
 #include "core/errors/mail_server_exception.h"
+#include "features/mail/data/imap/deadline_stream.h"
 
 #include <QHostAddress>
 
@@ -52,10 +53,10 @@ std::vector<QByteArray> peerChain(mailstream* stream)
 } // namespace
 
 mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConnectionSettings& settings,
-                                  const QString& service)
+                                  const QString& service, std::shared_ptr<const OperationDeadline> deadline)
 {
     const auto where = QStringLiteral("%1 server %2:%3").arg(service, host).arg(port);
-    const auto timeout = time_t(settings.timeout.count());
+    const auto timeout = time_t(deadline->nextWait(settings.timeout).count());
     QByteArray hostName = host.toUtf8();
     if (port < 1 || port > 65535) {
         throw MailServerException(QStringLiteral("Could not connect to the %1 (not a port number).").arg(where));
@@ -81,6 +82,7 @@ mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConne
         mailstream_close(stream);
         throw;
     }
+    limitStreamTo(stream, std::move(deadline), settings.timeout);
     return stream;
 }
 

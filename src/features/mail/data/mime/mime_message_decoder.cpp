@@ -2,14 +2,13 @@
 
 #include "features/mail/data/mime/gmime_ref.h"
 #include "features/mail/data/mime/gmime_runtime.h"
+#include "features/mail/data/mime/mime_budget.h"
 #include "features/mail/data/mime/mime_part_walker.h"
+#include "features/mail/data/mime/text_charset.h"
 
 #include <gmime/gmime.h>
 
 #include <QRegularExpression>
-#include <QStringDecoder>
-
-#include <algorithm>
 
 namespace ostrel {
 
@@ -17,6 +16,7 @@ namespace {
 
 GObjectRef<GMimeMessage> parseMessage(const QByteArray& raw)
 {
+    MimeBudget::check(raw);
     ensureGMimeInitialised();
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
@@ -135,50 +135,14 @@ std::optional<QByteArray> decodedBytes(GMimePart* part)
     return bytesOf(sink.get());
 }
 
-// Undeclared, unknown or mislabelled text is read the way GMime guesses
-// 8-bit text (UTF-8 first, then Latin-1).
-QString guessed8Bit(const QByteArray& bytes)
-{
-    GCharPtr guessed(g_mime_utils_decode_8bit(nullptr, bytes.constData(), size_t(bytes.size())));
-    return fromGChars(guessed.get());
-}
-
-bool isValidIn(const QByteArray& bytes, const QByteArray& charset)
-{
-    if (charset == "us-ascii") {
-        return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString decoded = utf8(bytes);
-    return !utf8.hasError();
-}
-
 // Text in its declared charset, or guessed when it is not valid in it.
 QString inCharset(GMimePart* part)
 {
     const auto bytes = decodedBytes(part);
-    if (!bytes || bytes->isEmpty()) {
+    if (!bytes) {
         return {};
     }
-    QByteArray charset
-        = QByteArray(g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset")).trimmed().toLower();
-    if (charset == "utf8") {
-        charset = "utf-8";
-    }
-    if (charset == "utf-8" || charset == "us-ascii") {
-        return isValidIn(*bytes, charset) ? QString::fromUtf8(*bytes) : guessed8Bit(*bytes);
-    }
-    if (!charset.isEmpty()) {
-        auto converter = g_mime_iconv_open("UTF-8", charset.constData());
-        if (converter != reinterpret_cast<GIConv>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv's failure value
-            GCharPtr converted(g_mime_iconv_strndup(converter, bytes->constData(), size_t(bytes->size())));
-            g_mime_iconv_close(converter);
-            if (converted) {
-                return QString::fromUtf8(converted.get());
-            }
-        }
-    }
-    return guessed8Bit(*bytes);
+    return decodeText(*bytes, QByteArray(g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset")));
 }
 
 // Canonical CRLF line ends (RFC 2046 section 4.1.1) become plain newlines.
@@ -270,7 +234,7 @@ MailMessage unreadableMessage(const QByteArray& raw, const QString& remoteId)
 {
     MailMessage result;
     result.remoteId = remoteId;
-    result.plainText = nonEmpty(guessed8Bit(raw).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    result.plainText = nonEmpty(decodeText(raw, {}).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return result;
 }
 

@@ -15,11 +15,13 @@ namespace ostrel {
 // written, and an attachment for every other leaf that is marked as one, has
 // a file name or is not text, with its IMAP part number as id. Broken mail
 // yields what can be read; input that is no message at all yields its text as
-// the body, with no sender and no subject.
+// the body, with no sender and no subject. A message past the MimeBudget
+// raises UnreadableMessage before anything is decoded.
 MailMessage decodeMimeMessage(const QByteArray& raw, const QString& remoteId);
 
 // The decoded content of the leaf part with IMAP part number `partId`
-// ("1", "2", "1.2"), or nothing when there is no such part or it has no content.
+// ("1", "2", "1.2"), or nothing when there is no such part or it has no
+// content. UnreadableMessage as above.
 std::optional<QByteArray> mimePartContent(const QByteArray& raw, const QString& partId);
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "features/mail/data/store/sync_cursor_codec.h"
 
 #include "core/errors/database_exception.h"
+#include "core/json/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,7 +49,7 @@ QString encodeSyncCursor(const SyncCursorData& cursor)
 
 SyncCursorData decodeSyncCursor(const QString& json)
 {
-    const auto object = Json::parse(json.toStdString(), nullptr, false);
+    const auto object = parseJsonText(json.toStdString());
     if (!object.is_object()) {
         throw DatabaseException(0, QStringLiteral("The stored sync cursor is not a JSON object."));
     }
