@@ -65,6 +65,7 @@ TEST_F(AppWindowTest, CtrlNOpensOneComposerAndClosingTheWindowKeepsWhatWasTyped)
     auto* sheet = composer();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(m_window->openComposer(std::nullopt, std::nullopt), sheet) << "one compose window at a time";
+    ASSERT_TRUE(waitUntil([&] { return sheet->sender().has_value(); }));
     sheet->form()->subject()->setText(QStringLiteral("Half-written"));
 
     m_window->close();
@@ -77,6 +78,8 @@ TEST_F(AppWindowTest, CtrlNOpensOneComposerAndClosingTheWindowKeepsWhatWasTyped)
 TEST_F(AppWindowTest, TheDraftsRouteReopensADraftInTheComposer)
 {
     auto* sheet = m_window->openComposer(std::nullopt, std::nullopt);
+    // Without a known sender nothing could be saved.
+    ASSERT_TRUE(waitUntil([&] { return sheet->sender().has_value(); }));
     sheet->form()->subject()->setText(QStringLiteral("Later"));
     await(sheet->dismiss());
 
