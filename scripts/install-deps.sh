@@ -64,6 +64,11 @@ packages=(
   cmake ninja-build ccache g++ pkg-config git
   # checks: the default clang-tidy (14) lacks the coroutine checks of .clang-tidy
   clang-tidy-19
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer, the sanitizer runtimes and
+  # the symbolizer for their reports. Version 16: clang 14 fails on our
+  # coroutines when instrumenting for the fuzzer ("Cannot represent a
+  # difference across sections").
+  clang-16 libclang-rt-16-dev llvm-16
   # libraries
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libetpan-dev libsasl2-modules libgmime-3.0-dev libgnutls28-dev
