@@ -191,8 +191,10 @@ void OstrelApp::closeEvent(QCloseEvent* event)
         } catch (const std::exception&) {
             // Nothing more can be done for it while the window closes.
         }
+        // Queued: the save may have ended inside this very close, and a
+        // close asked for from within closeEvent is ignored.
         if (window) {
-            window->close();
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
         }
     }(this, m_composer->dismiss()));
 }
