@@ -38,6 +38,18 @@ QCoro::Task<SyncResult> FakeMailProvider::synchronize(SyncCursorData cursor)
     co_return SyncResult(syncResult);
 }
 
+QCoro::Task<QHash<QString, QString>> FakeMailProvider::renamedIds(QStringList storedIds)
+{
+    renameRequests.append(storedIds);
+    QHash<QString, QString> answer;
+    for (const auto& id : storedIds) {
+        if (newNames.contains(id)) {
+            answer.insert(id, newNames.value(id));
+        }
+    }
+    co_return answer;
+}
+
 QCoro::Task<MailMessage> FakeMailProvider::fetchMessage(QString remoteId)
 {
     fetched.append(remoteId);

@@ -16,6 +16,8 @@ namespace ostrel::testing {
 // fetching an id in `goneIds` raises MessageNotFound, as for a message deleted
 // since it was listed, and one in `unreadableIds` raises UnreadableMessage
 // with kUnreadableText, as for a message past the decoding limits.
+// renamedIds() answers from `newNames` and records the ids it was asked
+// about in `renameRequests`.
 // With `holdChanges` set, every change call waits at that gate once recorded.
 class FakeMailProvider final : public MailProvider {
 public:
@@ -29,6 +31,8 @@ public:
     static inline const QString kUnreadableText
         = QStringLiteral("This message was not read: it has more than 10000 parts.");
     ManualGate* holdChanges = nullptr;
+    QHash<QString, QString> newNames;
+    QList<QStringList> renameRequests;
 
     QList<SyncCursorData> cursorsSeen;
     QStringList fetched;
@@ -38,6 +42,7 @@ public:
     MailMessage& add(const QString& remoteId, const QString& fromAddress);
 
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
+    QCoro::Task<QHash<QString, QString>> renamedIds(QStringList storedIds) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
     QCoro::Task<QByteArray> downloadAttachment(QString messageRemoteId, QString attachmentId) override;
     QCoro::Task<void> setStarred(QString remoteId, bool starred) override;

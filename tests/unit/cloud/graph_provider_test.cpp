@@ -38,7 +38,8 @@ protected:
 
 SyncCursorData deltaCursor(const std::string& link)
 {
-    return SyncCursorData({{QStringLiteral("deltaLink"), QString::fromStdString(link)}});
+    return SyncCursorData(
+        {{QStringLiteral("deltaLink"), QString::fromStdString(link)}, {QStringLiteral("ids"), QStringLiteral("immutable")}});
 }
 
 // --- sync -------------------------------------------------------------------
@@ -79,6 +80,47 @@ TEST_F(GraphProviderTest, AStoredLinkThatIsNotAbsoluteOnGraphsOwnAddressResetsTh
         EXPECT_EQ(await(provider.synchronize(deltaCursor(link))), (SyncResult{.reset = true, .idsStayValid = true}));
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A delta from before immutable ids were asked for: its messages are stored
+// under ids that change on every move. The inbox is listed again from a new
+// delta, and the stored messages are to be renamed first.
+TEST_F(GraphProviderTest, ADeltaFromBeforeImmutableIdsListsTheInboxAgainAndAsksForTheStoredMessagesToBeRenamed)
+{
+    const std::string path = "/v1.0/me/mailFolders('inbox')/messages/delta";
+    const auto next = server.address(path + "?$deltatoken=new");
+    server.replyJson("GET", kInboxDelta, R"({"value":[{"id":"i1"}],"@odata.deltaLink":")" + next + R"("})");
+    const SyncCursorData before({{QStringLiteral("deltaLink"), QString::fromStdString(server.address(path + "?$deltatoken=old"))}});
+
+    const auto result = await(provider.synchronize(before));
+
+    EXPECT_EQ(wire(), Lines{"GET " + kInboxDelta + "?$select=id"});
+    EXPECT_EQ(result, (SyncResult{.cursor = deltaCursor(next), .newIds = {"i1"}, .storedIdsRenamed = true}));
+}
+
+// Graph translates at most a thousand ids a request; an id it reports an
+// error for keeps its name.
+TEST_F(GraphProviderTest, RenamedIdsTranslatesTheStoredIdsAThousandAtATime)
+{
+    server.replyJson("POST", "/v1.0/me/translateExchangeIds",
+                     R"({"value":[{"sourceId":"m0","targetId":"i0"},)"
+                     R"({"sourceId":"m1","errorDetails":{"code":"ErrorInvalidIdMalformed","message":"Id is malformed."}}]})");
+    QStringList ids;
+    std::string firstBatch;
+    for (int i = 0; i < 1001; ++i) {
+        ids.append(QStringLiteral("m%1").arg(i));
+        if (i < 1000) {
+            firstBatch += (i ? ",\"" : "\"") + ids.last().toStdString() + '"';
+        }
+    }
+
+    const auto renamed = await(provider.renamedIds(ids));
+
+    const std::string translate = "POST /v1.0/me/translateExchangeIds ";
+    const std::string types = R"(],"targetIdType":"restImmutableEntryId","sourceIdType":"restId"})";
+    EXPECT_EQ(wire(), (Lines{translate + R"({"inputIds":[)" + firstBatch + types,
+                             translate + R"({"inputIds":["m1000")" + types}));
+    EXPECT_EQ(renamed, (QHash<QString, QString>{{"m0", "i0"}}));
 }
 
 TEST_F(GraphProviderTest, GoneOnTheSecondPageResetsWithAnEmptyCursorAndNoIds)

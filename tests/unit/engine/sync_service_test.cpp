@@ -227,6 +227,54 @@ TEST_P(SyncServicePass, aResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 
+// A provider that has since renamed its messages (Graph's changeable ids
+// replaced by immutable ones): the stored messages take their new ids before
+// the listing is applied, so a message listed again is the same message,
+// with everything the user did, and never a second copy.
+TEST_P(SyncServicePass, storedMessagesTakeTheProvidersNewIdsWithTheirStateBeforeTheListingIsApplied)
+{
+    storeHeader(QStringLiteral("old-read"));
+    await(store().setMessageFlags(kAccount, QStringLiteral("old-read"), MessageFlags{.isRead = true, .isStarred = true}));
+    // Listed before the rename was known: an unread second copy.
+    storeHeader(QStringLiteral("new-read"));
+    storeHeader(QStringLiteral("old-archived"));
+    await(store().setFolder(kAccount, QStringLiteral("old-archived"), folders::archive));
+    await(store().saveBody(kAccount, QStringLiteral("old-archived"), QStringLiteral("kept text")));
+    const QList<MailAttachment> files{{.id = QStringLiteral("a1"), .filename = QStringLiteral("plan.pdf")}};
+    await(store().saveAttachments(kAccount, QStringLiteral("old-archived"), files));
+    const QDateTime wake(QDate(2026, 4, 1), QTime(9, 0));
+    await(store().setSnooze(kAccount, QStringLiteral("old-archived"), wake));
+    storeHeader(QStringLiteral("untranslated"));
+    storeHeader(QStringLiteral("sent-1"));
+    await(store().setFolder(kAccount, QStringLiteral("sent-1"), folders::sent));
+    m_provider.newNames = {{QStringLiteral("old-read"), QStringLiteral("new-read")},
+                           {QStringLiteral("old-archived"), QStringLiteral("new-archived")}};
+    serve(QStringLiteral("new-read")).subject = QStringLiteral("Edited on the server");
+    m_provider.syncResult
+        = SyncResult{.cursor = cursor(5), .newIds = {QStringLiteral("new-read")}, .storedIdsRenamed = true};
+
+    syncPass();
+
+    // The sent record exists only here: no server id to translate.
+    ASSERT_EQ(m_provider.renameRequests.size(), 1);
+    auto asked = m_provider.renameRequests.first();
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"new-read", "old-archived", "old-read", "untranslated"}));
+    EXPECT_EQ(idsOf(stored()), (QStringList{"new-read", "untranslated"}));
+    const auto read = storedMessage(QStringLiteral("new-read"));
+    EXPECT_TRUE(read->isRead);
+    EXPECT_TRUE(read->isStarred);
+    EXPECT_EQ(read->subject, QStringLiteral("Edited on the server"));
+    EXPECT_EQ(idsOf(await(store().messagesIn(kAccount, folders::archive))), QStringList{"new-archived"});
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("new-archived"))),
+              StoredBody{.plainText = QStringLiteral("kept text")});
+    EXPECT_EQ(await(store().bodyFor(kAccount, QStringLiteral("old-archived"))), std::nullopt);
+    EXPECT_EQ(await(store().attachmentsFor(kAccount, QStringLiteral("new-archived"))), files);
+    EXPECT_EQ(await(store().dueSnoozes(kAccount, wake)), QStringList{"new-archived"});
+    EXPECT_EQ(idsOf(await(store().searchMessages(kAccount, QStringLiteral("kept text")))), QStringList{"new-archived"});
+    EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(5));
+}
+
 // A server reports a message again whenever it changes, our own replayed
 // "mark read" included: the content is refreshed, what the user did stays.
 TEST_P(SyncServicePass, aReReportedMessageKeepsItsReadStateStarFolderAndScreening)

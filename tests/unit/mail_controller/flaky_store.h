@@ -36,6 +36,16 @@ public:
         check(QStringLiteral("clearAccount"));
         return m_inner->clearAccount(std::move(accountId));
     }
+    QCoro::Task<QStringList> syncedRemoteIds(QString accountId) override
+    {
+        check(QStringLiteral("syncedRemoteIds"));
+        return m_inner->syncedRemoteIds(std::move(accountId));
+    }
+    QCoro::Task<void> renameMessages(QString accountId, QHash<QString, QString> newIds) override
+    {
+        check(QStringLiteral("renameMessages"));
+        return m_inner->renameMessages(std::move(accountId), std::move(newIds));
+    }
     QCoro::Task<void> upsertMessage(StoredMessage message) override
     {
         check(QStringLiteral("upsertMessage"));

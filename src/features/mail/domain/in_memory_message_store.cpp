@@ -16,6 +16,17 @@ auto findEntry(Entries& entries, const QString& key)
     return std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == key; });
 }
 
+// What was kept under `from` is kept under `to` instead.
+template <typename Hash>
+void moveEntry(Hash& hash, const QString& from, const QString& to)
+{
+    if (hash.contains(from)) {
+        hash.insert(to, hash.take(from));
+    } else {
+        hash.remove(to);
+    }
+}
+
 } // namespace
 
 QCoro::Task<QStringList> InMemoryMessageStore::accountIds()
@@ -49,6 +60,40 @@ QCoro::Task<void> InMemoryMessageStore::clearAccount(QString accountId)
         account->removeIf([&](QMap<QString, StoredMessage>::iterator entry) {
             return folderOf(accountId, entry.key()) != folders::sent;
         });
+    }
+    co_return;
+}
+
+QCoro::Task<QStringList> InMemoryMessageStore::syncedRemoteIds(QString accountId)
+{
+    QStringList ids;
+    for (const auto& remoteId : m_messages.value(accountId).keys()) {
+        if (folderOf(accountId, remoteId) != folders::sent) {
+            ids.append(remoteId);
+        }
+    }
+    co_return ids;
+}
+
+QCoro::Task<void> InMemoryMessageStore::renameMessages(QString accountId, QHash<QString, QString> newIds)
+{
+    auto& messages = m_messages[accountId];
+    auto& folders = m_folders[accountId];
+    for (auto rename = newIds.cbegin(); rename != newIds.cend(); ++rename) {
+        const auto& from = rename.key();
+        const auto& to = rename.value();
+        if (from == to || !messages.contains(from)) {
+            continue;
+        }
+        auto message = messages.take(from);
+        message.remoteId = to;
+        messages.insert(to, message);
+        moveEntry(folders, from, to);
+        moveEntry(m_bodies, messageKey(accountId, from), messageKey(accountId, to));
+        moveEntry(m_attachments, messageKey(accountId, from), messageKey(accountId, to));
+    }
+    for (auto& [remoteId, wakeAt] : m_snoozes[accountId]) {
+        remoteId = newIds.value(remoteId, remoteId);
     }
     co_return;
 }

@@ -24,6 +24,8 @@ public:
     QCoro::Task<void> registerAccount(QString accountId, QString providerType) override;
     QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) override;
     QCoro::Task<void> clearAccount(QString accountId) override;
+    QCoro::Task<QStringList> syncedRemoteIds(QString accountId) override;
+    QCoro::Task<void> renameMessages(QString accountId, QHash<QString, QString> newIds) override;
 
     QCoro::Task<void> upsertMessage(StoredMessage message) override;
     QCoro::Task<bool> refreshMessage(StoredMessage message) override;

@@ -5,6 +5,7 @@
 #include "features/mail/domain/sync_result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -20,6 +21,11 @@ public:
     virtual ~MailProvider() = default;
 
     virtual QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) = 0;
+    // After a SyncResult with `storedIdsRenamed`: the current ids of messages
+    // stored under the ids the provider used before (old id → new id); ids
+    // it cannot translate are left out. A provider whose ids never change
+    // keeps this default.
+    virtual QCoro::Task<QHash<QString, QString>> renamedIds(QStringList /*storedIds*/) { co_return {}; }
     virtual QCoro::Task<MailMessage> fetchMessage(QString remoteId) = 0;
     virtual QCoro::Task<QByteArray> downloadAttachment(QString messageRemoteId, QString attachmentId) = 0;
     virtual QCoro::Task<void> setStarred(QString remoteId, bool starred) = 0;

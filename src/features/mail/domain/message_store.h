@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -34,6 +35,15 @@ public:
     // that exist only here, the sent messages filed in "SENT", stay: no
     // server lists them again.
     virtual QCoro::Task<void> clearAccount(QString accountId) = 0;
+    // The remote ids of the account's messages that came from its server:
+    // every one but the sent messages filed in "SENT".
+    virtual QCoro::Task<QStringList> syncedRemoteIds(QString accountId) = 0;
+    // Files messages under new remote ids (old id → new id) with everything
+    // kept for them: folder, read state, star, screening state, body,
+    // attachments and snooze. A copy already stored under a new id gives way
+    // to the renamed message, which holds what the user did. Ids the account
+    // has no message for are skipped.
+    virtual QCoro::Task<void> renameMessages(QString accountId, QHash<QString, QString> newIds) = 0;
 
     // Message headers and folders
     virtual QCoro::Task<void> upsertMessage(StoredMessage message) = 0;

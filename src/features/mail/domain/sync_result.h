@@ -23,6 +23,10 @@ struct SyncResult {
     // listed again is refreshed. Otherwise the account's server messages are
     // dropped before the ids are applied.
     bool idsStayValid = false;
+    // The provider names its messages differently from before: the stored
+    // ones are renamed (MailProvider::renamedIds) before the rest of this
+    // result is applied, so what is listed again finds them.
+    bool storedIdsRenamed = false;
 
     bool operator==(const SyncResult&) const = default;
 };

@@ -43,6 +43,9 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     // Values are made before the co_await: g++ 12 mishandles temporaries inside its operand.
     const auto cursor = stored.value_or(SyncCursorData());
     const auto result = co_await m_provider.synchronize(cursor);
+    if (result.storedIdsRenamed) {
+        co_await renameStoredMessages(accountId);
+    }
     if (result.reset && !result.idsStayValid) {
         co_await m_store.clearAccount(accountId);
     }
@@ -83,6 +86,16 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
         }
     }
     co_await m_store.saveCursor(accountId, folders::inbox, result.cursor);
+}
+
+QCoro::Task<void> SyncService::renameStoredMessages(QString accountId)
+{
+    const auto stored = co_await m_store.syncedRemoteIds(accountId);
+    if (stored.isEmpty()) {
+        co_return;
+    }
+    const auto newIds = co_await m_provider.renamedIds(stored);
+    co_await m_store.renameMessages(accountId, newIds);
 }
 
 QCoro::Task<std::optional<MailMessage>> SyncService::fetchListed(QString remoteId)

@@ -28,6 +28,8 @@ private:
     // has it; one that is not read (UnreadableMessage) comes back as its id
     // with the reason as its text.
     QCoro::Task<std::optional<MailMessage>> fetchListed(QString remoteId);
+    // Files the account's stored messages under the provider's new ids.
+    QCoro::Task<void> renameStoredMessages(QString accountId);
 
     MessageStore& m_store;
     MailProvider& m_provider;

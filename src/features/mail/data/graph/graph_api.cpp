@@ -23,6 +23,8 @@ const QByteArray kPatch = QByteArrayLiteral("PATCH");
 const QByteArray kDelete = QByteArrayLiteral("DELETE");
 // Delta pages read in one call; a longer delta goes on in the next pass.
 constexpr int kMaxDeltaPages = 100;
+// Ids Graph translates in one request.
+constexpr qsizetype kMaxTranslatedIds = 1000;
 
 } // namespace
 
@@ -127,6 +129,24 @@ QCoro::Task<void> GraphApi::sendMail(QByteArray payloadJson)
 {
     const auto target = url({QStringLiteral("me"), QStringLiteral("sendMail")});
     co_await deliver(target, payloadJson);
+}
+
+QCoro::Task<QHash<QString, QString>> GraphApi::immutableIdsOf(QStringList ids)
+{
+    const auto target = url({QStringLiteral("me"), QStringLiteral("translateExchangeIds")});
+    QHash<QString, QString> translated;
+    for (qsizetype start = 0; start < ids.size(); start += kMaxTranslatedIds) {
+        auto batch = nlohmann::ordered_json::array();
+        for (const auto& id : ids.mid(start, kMaxTranslatedIds)) {
+            batch.push_back(id.toStdString());
+        }
+        const auto body = compactJson(nlohmann::ordered_json{{"inputIds", std::move(batch)},
+                                                             {"targetIdType", "restImmutableEntryId"},
+                                                             {"sourceIdType", "restId"}});
+        const auto answer = co_await call(kPost, target, body);
+        translated.insert(GraphCodec::readTranslatedIds(answer));
+    }
+    co_return translated;
 }
 
 QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)

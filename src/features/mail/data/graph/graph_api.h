@@ -45,6 +45,9 @@ public:
     // Links Graph hands back (next and delta links) fail the call unless
     // they are on Graph's own origin.
     QCoro::Task<GraphDeltaPage> delta(std::optional<QString> deltaLink);
+    // The immutable ids of messages named by their default (changeable) ids,
+    // as far as Graph translates them: default id → immutable id.
+    QCoro::Task<QHash<QString, QString>> immutableIdsOf(QStringList ids);
 
     // Whether `link` is an absolute address on Graph's own scheme, host and
     // port, without user info: the only place a request with the token goes.

@@ -125,6 +125,19 @@ GraphDeltaAnswer GraphCodec::readDeltaPage(const QJsonObject& page)
     return answer;
 }
 
+QHash<QString, QString> GraphCodec::readTranslatedIds(const QJsonObject& answer)
+{
+    QHash<QString, QString> translated;
+    for (const auto& entry : objectList(answer, QStringLiteral("value"))) {
+        const auto source = optionalText(entry, QStringLiteral("sourceId"));
+        const auto target = optionalText(entry, QStringLiteral("targetId"));
+        if (source && target) {
+            translated.insert(*source, *target);
+        }
+    }
+    return translated;
+}
+
 QByteArray GraphCodec::buildDraftUpdate(const DraftMessage& draft)
 {
     auto patch = subjectAndBody(draft);

@@ -25,6 +25,9 @@ public:
     // whatever else it carries. Raises JsonTypeException for an entry without
     // "id".
     static GraphDeltaAnswer readDeltaPage(const QJsonObject& page);
+    // The answer of "/me/translateExchangeIds": source id → target id for
+    // each id Graph translated; ids it reports an error for are left out.
+    static QHash<QString, QString> readTranslatedIds(const QJsonObject& answer);
     // The PATCH body for a reply or forward draft: subject (when present),
     // body, and all three recipient lists, empty ones included.
     static QByteArray buildDraftUpdate(const DraftMessage& draft);

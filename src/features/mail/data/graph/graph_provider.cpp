@@ -11,6 +11,10 @@ namespace ostrel {
 namespace {
 
 const QString kDeltaLink = QStringLiteral("deltaLink");
+// Which ids the delta reports; a cursor without it is from before immutable
+// ids were asked for.
+const QString kIdKind = QStringLiteral("ids");
+const QString kImmutableIds = QStringLiteral("immutable");
 // Graph's well-known folder names.
 const QString kInboxFolder = QStringLiteral("inbox");
 const QString kJunkFolder = QStringLiteral("junkemail");
@@ -39,6 +43,15 @@ GraphProvider::GraphProvider(std::unique_ptr<GraphApi> api)
 QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
 {
     const auto link = cursor.text(kDeltaLink);
+    if (link && cursor.text(kIdKind) != kImmutableIds) {
+        // Its messages are stored under ids that change when a message
+        // moves. A new delta lists the inbox again under immutable ids, and
+        // the stored messages are renamed to them first, so they keep what
+        // the user did with them.
+        auto result = co_await deltaSync(std::nullopt);
+        result.storedIdsRenamed = true;
+        co_return result;
+    }
     if (link && !m_api->isOwnLink(*link)) {
         // A stored link that is not absolute on Graph's own address (damaged,
         // or from an older version) starts a new delta instead.
@@ -56,9 +69,14 @@ QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
 QCoro::Task<SyncResult> GraphProvider::deltaSync(std::optional<QString> deltaLink)
 {
     const auto page = co_await m_api->delta(std::move(deltaLink));
-    co_return SyncResult{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}}),
+    co_return SyncResult{.cursor = SyncCursorData({{kDeltaLink, page.deltaLink}, {kIdKind, kImmutableIds}}),
                          .newIds = page.changedIds,
                          .leftInboxIds = page.removed};
+}
+
+QCoro::Task<QHash<QString, QString>> GraphProvider::renamedIds(QStringList storedIds)
+{
+    co_return co_await m_api->immutableIdsOf(std::move(storedIds));
 }
 
 QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)

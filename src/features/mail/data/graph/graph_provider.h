@@ -17,6 +17,7 @@ public:
     explicit GraphProvider(std::unique_ptr<GraphApi> api);
 
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
+    QCoro::Task<QHash<QString, QString>> renamedIds(QStringList storedIds) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
     QCoro::Task<QByteArray> downloadAttachment(QString messageRemoteId, QString attachmentId) override;
     QCoro::Task<void> setStarred(QString remoteId, bool starred) override;

@@ -73,6 +73,27 @@ std::optional<QString> withoutSnooze(const QString& settingsJson, const QString&
     return text(object);
 }
 
+std::optional<QString> withSnoozesRenamed(const QString& settingsJson, const QHash<QString, QString>& newIds)
+{
+    auto object = parse(settingsJson);
+    const auto snoozes = object.find(kSnoozes);
+    if (snoozes == object.end() || !snoozes->is_object()) {
+        return std::nullopt;
+    }
+    Json renamed = Json::object();
+    bool moved = false;
+    for (const auto& [remoteId, value] : snoozes->items()) {
+        const auto newId = newIds.value(QString::fromStdString(remoteId));
+        moved = moved || !newId.isEmpty();
+        renamed[newId.isEmpty() ? remoteId : newId.toStdString()] = value;
+    }
+    if (!moved) {
+        return std::nullopt;
+    }
+    *snoozes = std::move(renamed);
+    return text(object);
+}
+
 QStringList dueSnoozes(const QString& settingsJson, const QDateTime& now)
 {
     QStringList due;

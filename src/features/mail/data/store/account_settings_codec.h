@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ QString withSignature(const QString& settingsJson, const std::optional<QString>&
 QString withSnooze(const QString& settingsJson, const QString& remoteId, const QDateTime& until);
 // Nothing when the settings hold no snooze object (there is nothing to write).
 std::optional<QString> withoutSnooze(const QString& settingsJson, const QString& remoteId);
+// Moves the snoozes of renamed messages (old id → new id) to their new ids;
+// nothing when no snooze is moved.
+std::optional<QString> withSnoozesRenamed(const QString& settingsJson, const QHash<QString, QString>& newIds);
 // Remote ids whose wake time is at or before `now`, in stored order; values
 // that are not date-time text are skipped.
 QStringList dueSnoozes(const QString& settingsJson, const QDateTime& now);

@@ -55,6 +55,16 @@ void ensureThread(SqlConnection& sql, const QString& accountId, const QString& t
 }
 
 // The settings text of a registered account; nothing for an unknown one.
+// The message with that key, its body and attachments, if stored.
+void deleteMessageRows(SqlConnection& sql, const QString& key)
+{
+    const SqlParams params{key};
+    message_search_index::markUnindexed(sql, key);
+    sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" = ?1)"), params);
+    sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" = ?1)"), params);
+    sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "id" = ?1)"), params);
+}
+
 std::optional<QString> settingsOf(SqlConnection& sql, const QString& accountId)
 {
     const auto rows = sql.query(QStringLiteral(R"(SELECT "settings_json" FROM "accounts" WHERE "id" = ?1)"),
@@ -150,6 +160,52 @@ QCoro::Task<void> DatabaseMessageStore::clearAccount(QString accountId)
     });
 }
 
+QCoro::Task<QStringList> DatabaseMessageStore::syncedRemoteIds(QString accountId)
+{
+    return m_database->run([accountId](SqlConnection& sql) {
+        const auto rows = sql.query(QStringLiteral(R"(SELECT "remote_id" FROM "messages" )"
+                                                   R"(WHERE "account_id" = ?1 AND "mailbox_id" IS NOT ?2)"),
+                                    {accountId, folders::sent});
+        QStringList ids;
+        ids.reserve(rows.size());
+        for (const auto& row : rows) {
+            ids.append(row.text(0));
+        }
+        return ids;
+    });
+}
+
+QCoro::Task<void> DatabaseMessageStore::renameMessages(QString accountId, QHash<QString, QString> newIds)
+{
+    return m_database->transaction([accountId, newIds](SqlConnection& sql) {
+        // Bodies and attachments point at the message's key: the three
+        // tables agree again before the commit, where the check is made.
+        sql.exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        for (auto rename = newIds.cbegin(); rename != newIds.cend(); ++rename) {
+            const auto from = messageKey(accountId, rename.key());
+            const auto to = messageKey(accountId, rename.value());
+            if (from == to || sql.query(QStringLiteral(R"(SELECT 1 FROM "messages" WHERE "id" = ?1)"), {from}).isEmpty()) {
+                continue;
+            }
+            deleteMessageRows(sql, to);
+            // The row keeps its rowid, so its search index entry stays valid.
+            sql.execute(QStringLiteral(R"(UPDATE "messages" SET "id" = ?2, "remote_id" = ?3 WHERE "id" = ?1)"),
+                        {from, to, rename.value()});
+            sql.execute(QStringLiteral(R"(UPDATE "message_bodies" SET "message_id" = ?2 WHERE "message_id" = ?1)"),
+                        {from, to});
+            // An attachment's key is "<message key>/<attachment id>".
+            sql.execute(QStringLiteral(R"(UPDATE "attachments" SET "id" = ?2 || substr("id", length(?1) + 1), )"
+                                       R"("message_id" = ?2 WHERE "message_id" = ?1)"),
+                        {from, to});
+        }
+        if (const auto settings = settingsOf(sql, accountId)) {
+            if (const auto changed = account_settings::withSnoozesRenamed(*settings, newIds)) {
+                writeSettings(sql, accountId, *changed);
+            }
+        }
+    });
+}
+
 // Message headers and folders
 
 QCoro::Task<void> DatabaseMessageStore::upsertMessage(StoredMessage message)
@@ -197,13 +253,8 @@ QCoro::Task<bool> DatabaseMessageStore::refreshMessage(StoredMessage message)
 
 QCoro::Task<void> DatabaseMessageStore::removeMessage(QString accountId, QString remoteId)
 {
-    return m_database->transaction([key = messageKey(accountId, remoteId)](SqlConnection& sql) {
-        const SqlParams params{key};
-        message_search_index::markUnindexed(sql, key);
-        sql.execute(QStringLiteral(R"(DELETE FROM "message_bodies" WHERE "message_id" = ?1)"), params);
-        sql.execute(QStringLiteral(R"(DELETE FROM "attachments" WHERE "message_id" = ?1)"), params);
-        sql.execute(QStringLiteral(R"(DELETE FROM "messages" WHERE "id" = ?1)"), params);
-    });
+    return m_database->transaction(
+        [key = messageKey(accountId, remoteId)](SqlConnection& sql) { deleteMessageRows(sql, key); });
 }
 
 QCoro::Task<void> DatabaseMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlags flags)
