@@ -8,6 +8,7 @@
 // messages over three accounts). Runs on any Qt platform; offscreen works.
 
 #include "bench_database.h"
+#include "core/async/local_time_zone.h"
 #include "core/db/app_database.h"
 #include "features/mail/data/store/database_message_store.h"
 #include "features/mail/presentation/inbox_screen.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    ostrel::readLocalTimeZoneOnce();
     QApplication application(argc, argv);
     const auto arguments = QApplication::arguments();
     const int fileArgument = arguments.indexOf(QStringLiteral("--file"));

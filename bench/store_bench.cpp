@@ -15,6 +15,7 @@
 // to compare settings.
 
 #include "bench_database.h"
+#include "core/async/local_time_zone.h"
 #include "core/async/run_to_completion.h"
 #include "core/db/app_database.h"
 #include "core/db/message_search_index.h"
@@ -443,6 +444,8 @@ QCoro::Task<int> runBench(Options options)
 
 int main(int argc, char** argv)
 {
+    // As the program does, so dates cost what they cost there.
+    ostrel::readLocalTimeZoneOnce();
     QCoreApplication app(argc, argv);
     ostrel::Options options;
     const auto arguments = QCoreApplication::arguments();

@@ -1,4 +1,5 @@
 #include "app/object_graph.h"
+#include "core/async/local_time_zone.h"
 #include "app/ostrel_app.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    ostrel::readLocalTimeZoneOnce();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("Ostrel"));
