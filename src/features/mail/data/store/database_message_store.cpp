@@ -334,14 +334,14 @@ QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::selectMessages(const QSt
                                                                        const SqlParams& params)
 {
     return m_database->run([whereAndOrder, params](SqlConnection& sql) {
-        const auto rows = sql.query(
-            QStringLiteral(R"(SELECT %1 FROM "messages" %2)").arg(message_columns::selectList(), whereAndOrder),
-            params);
+        // Each row becomes a message as it is read: lists run to thousands
+        // of rows of several kilobytes, never all held twice.
         QList<StoredMessage> messages;
-        messages.reserve(rows.size());
-        for (const auto& row : rows) {
-            messages.append(message_columns::messageFrom(row));
-        }
+        sql.forEach(QStringLiteral(R"(SELECT %1 FROM "messages" %2)").arg(message_columns::selectList(), whereAndOrder),
+                    params, [&messages](const SqlRow& row) {
+                        messages.append(message_columns::messageFrom(row));
+                        return true;
+                    });
         return messages;
     });
 }
