@@ -318,15 +318,17 @@ void ComposerSheet::openNewActionDialog()
         return library->createComposeAction(std::move(name), std::move(instruction));
     };
     auto* dialog = new NewWritingActionDialog(std::move(create), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        if (dialog->created()) {
-            m_customActions.append(*dialog->created());
-            showMessageBar(parentWidget(), QStringLiteral("Action saved to your account."));
-        }
-    });
-    dialog->open();
+    m_scope.start(addCreatedAction(dialog));
     Q_EMIT actionDialogOpened(dialog);
+}
+
+QCoro::Task<void> ComposerSheet::addCreatedAction(NewWritingActionDialog* dialog)
+{
+    const auto created = co_await m_scope.within(outcomeOf(dialog));
+    if (created) {
+        m_customActions.append(*created);
+        showMessageBar(parentWidget(), QStringLiteral("Action saved to your account."));
+    }
 }
 
 void ComposerSheet::pickAttachments()

@@ -23,6 +23,7 @@ class QScrollArea;
 namespace ostrel {
 
 class ComposerForm;
+class NewWritingActionDialog;
 class OstrelPanel;
 
 // What the compose window works with.
@@ -98,6 +99,8 @@ private:
     QCoro::Task<void> loadCustomActions();
     QCoro::Task<void> queue(LocalDraft draft);
     void openNewActionDialog();
+    // Waits for the dialog to close and takes in the action it saved.
+    QCoro::Task<void> addCreatedAction(NewWritingActionDialog* dialog);
     void pickAttachments();
     void removeAttachment(const QString& path);
     void showAttachments();
