@@ -493,8 +493,12 @@ TEST_F(HostedAiTest, CustomActionsAreSavedUpToTen)
     auto* dialog = qobject_cast<NewWritingActionDialog*>(opened);
     ASSERT_NE(dialog, nullptr);
     dialog->nameField()->setText(QStringLiteral("   "));
+    settle();
+    const int instructionHeight = dialog->instructionField()->height();
     dialog->saveButton()->click();
     EXPECT_EQ(dialog->message(), QStringLiteral("Give the action a name."));
+    settle();
+    EXPECT_EQ(dialog->instructionField()->height(), instructionHeight) << "the dialog grows to show the message";
     dialog->nameField()->clear();
     QTest::keyClicks(dialog->nameField(), QString(41, QLatin1Char('n')));
     EXPECT_EQ(dialog->nameField()->text().size(), 40);

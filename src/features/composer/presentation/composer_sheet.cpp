@@ -6,7 +6,6 @@
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_menu.h"
-#include "core/theme/ostrel_panel.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
 #include "features/composer/domain/draft_composer.h"
@@ -20,32 +19,17 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace ostrel {
 
 namespace {
 
-constexpr qreal kVeilOpacity = 0.26;
-constexpr int kMaxWidth = 720;
-constexpr int kSideGap = 16;
-constexpr int kTopGap = 40;
-constexpr int kRadius = 16;
-constexpr int kSlideMs = 220;
-constexpr int kHandleHeight = 18;
-// How far the handle is dragged down before the sheet closes.
-constexpr int kDragCloseDistance = 80;
 const QString kNewActionId = QStringLiteral("new");
 const QString kBuiltInPrefix = QStringLiteral("builtin:");
 const QString kCustomPrefix = QStringLiteral("custom:");
@@ -93,15 +77,12 @@ ComposerSheet* ComposerSheet::open(
 
 ComposerSheet::ComposerSheet(
     QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
-    : QWidget(window)
+    : BottomSheet(window)
     , m_services(std::move(services))
     , m_draft(std::move(draft))
     , m_seed(std::move(seed))
     , m_draftId(
           m_draft ? m_draft->id : QStringLiteral("d-") + QString::number(m_services.clock->microsecondsSinceEpoch()))
-    , m_panel(new OstrelPanel(this, kRadius, true))
-    , m_scroll(new QScrollArea)
-    , m_handle(new QWidget)
     , m_form(new ComposerForm)
     , m_assistant(new WritingAssistant(
           m_services.ai, [this](const auto& error) { setError(error); }, this))
@@ -116,24 +97,7 @@ ComposerSheet::ComposerSheet(
         field->setAcceptDrops(false);
     }
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_handle->setFixedHeight(kHandleHeight);
-    m_handle->setCursor(Qt::SizeVerCursor);
-    m_handle->setToolTip(QStringLiteral("Drag down to close"));
-    m_handle->installEventFilter(this);
-    column->addWidget(m_handle);
-    m_scroll->setWidget(m_form);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    column->addWidget(m_scroll);
-    m_panel->setChild(content, 0);
-    m_form->installEventFilter(this);
+    setContent(m_form);
 
     fill();
     connectControls();
@@ -150,12 +114,7 @@ ComposerSheet::ComposerSheet(
     }
     m_scope.start(loadCustomActions());
 
-    window->installEventFilter(this);
-    setGeometry(window->rect());
-    show();
-    raise();
-    placePanel();
-    slideIn();
+    slideUp();
     if (m_seed || m_draft) {
         m_form->body()->setFocus();
         m_form->body()->moveCursor(QTextCursor::Start);
@@ -199,7 +158,7 @@ void ComposerSheet::fill()
 
 void ComposerSheet::connectControls()
 {
-    connect(m_form->closeButton(), &QToolButton::clicked, this, [this] { startDetached(parentWidget(), dismiss()); });
+    connect(m_form->closeButton(), &QToolButton::clicked, this, &ComposerSheet::dismissRequested);
     connect(m_form->ccButton(), &QPushButton::clicked, this, [this] {
         m_form->ccButton()->hide();
         m_form->ccRow()->show();
@@ -318,15 +277,17 @@ void ComposerSheet::openNewActionDialog()
         return library->createComposeAction(std::move(name), std::move(instruction));
     };
     auto* dialog = new NewWritingActionDialog(std::move(create), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        if (dialog->created()) {
-            m_customActions.append(*dialog->created());
-            showMessageBar(parentWidget(), QStringLiteral("Action saved to your account."));
-        }
-    });
-    dialog->open();
+    m_scope.start(addCreatedAction(dialog));
     Q_EMIT actionDialogOpened(dialog);
+}
+
+QCoro::Task<void> ComposerSheet::addCreatedAction(NewWritingActionDialog* dialog)
+{
+    const auto created = co_await m_scope.within(outcomeOf(dialog));
+    if (created) {
+        m_customActions.append(*created);
+        showMessageBar(parentWidget(), QStringLiteral("Action saved to your account."));
+    }
 }
 
 void ComposerSheet::pickAttachments()
@@ -468,7 +429,7 @@ QCoro::Task<void> ComposerSheet::queue(LocalDraft draft)
     m_closed = true;
     m_sending = false;
     showUndoNotice(draft.accountId);
-    closeSheet();
+    closeWindow();
 }
 
 void ComposerSheet::showUndoNotice(const QString& sender)
@@ -500,93 +461,19 @@ QCoro::Task<void> ComposerSheet::dismiss()
     }
     // Started before the sheet says it closed, so what asks the store next sees it.
     auto saving = storeOnClose(m_services.mail, std::move(step));
-    closeSheet();
+    closeWindow();
     return saving;
 }
 
-void ComposerSheet::closeSheet()
+void ComposerSheet::dismissRequested()
 {
-    if (m_dismissed) {
-        return;
-    }
-    m_dismissed = true;
+    startDetached(parentWidget(), dismiss());
+}
+
+void ComposerSheet::closeWindow()
+{
     m_assistant->cancel();
-    hide();
-    parentWidget()->removeEventFilter(this);
-    Q_EMIT closed();
-    deleteLater();
-}
-
-void ComposerSheet::placePanel()
-{
-    const QMargins shadow = m_panel->frameMargins();
-    const int width = std::min(kMaxWidth, this->width() - 2 * kSideGap) + shadow.left() + shadow.right();
-    const int frameHeight = std::min(kHandleHeight + m_form->sizeHint().height(), this->height() - kTopGap);
-    // The frame's foot sits on the window's bottom edge, its shadow below it.
-    m_panel->setGeometry((this->width() - width) / 2, this->height() - frameHeight - shadow.top() + m_offset, width,
-        frameHeight + shadow.top() + shadow.bottom());
-}
-
-void ComposerSheet::slideIn()
-{
-    auto* slide = new QVariantAnimation(this);
-    slide->setDuration(kSlideMs);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(height());
-    slide->setEndValue(0);
-    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& offset) {
-        m_offset = offset.toInt();
-        placePanel();
-    });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-bool ComposerSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placePanel();
-    } else if (watched == m_form && event->type() == QEvent::LayoutRequest) {
-        placePanel();
-    } else if (watched == m_handle) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_dragStart = mouse->globalPosition().toPoint();
-        } else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
-            placePanel();
-            m_panel->move(
-                m_panel->x(), m_panel->y() + std::max(0, mouse->globalPosition().toPoint().y() - m_dragStart.y()));
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            if (mouse->globalPosition().toPoint().y() - m_dragStart.y() >= kDragCloseDistance) {
-                startDetached(parentWidget(), dismiss());
-            } else {
-                placePanel();
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ComposerSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        startDetached(parentWidget(), dismiss());
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ComposerSheet::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_panel->geometry().contains(event->position().toPoint())) {
-        startDetached(parentWidget(), dismiss());
-    }
-}
-
-void ComposerSheet::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * kVeilOpacity)));
+    closeSheet();
 }
 
 void ComposerSheet::dragEnterEvent(QDragEnterEvent* event)

@@ -2,6 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/async/task_scope.h"
+#include "core/theme/bottom_sheet.h"
 #include "core/theme/menu_entry.h"
 #include "features/ai/presentation/writing_assistant.h"
 #include "features/composer/domain/compose_action_library.h"
@@ -13,17 +14,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QScrollArea;
-
 namespace ostrel {
 
 class ComposerForm;
-class OstrelPanel;
+class NewWritingActionDialog;
 
 // What the compose window works with.
 struct ComposerServices {
@@ -39,10 +37,11 @@ struct ComposerServices {
 // The compose window: a sheet that slides up over the window, behind a
 // veil, holding one message. It is saved as a draft whenever it is closed
 // without sending (a click on the veil, Escape, the close button, dragging
-// its handle down), queued with a ten-second undo on Send, and offers AI
+// its grip down), queued with a ten-second undo on Send, and offers AI
 // help with the body. Files are attached with the picker or by dropping them
-// on the sheet.
-class ComposerSheet : public QWidget {
+// on the sheet. When it says closed(), sent or not, a save it started is
+// already on its way to the store, so a query made then sees it.
+class ComposerSheet : public BottomSheet {
     Q_OBJECT
 public:
     static constexpr int kMaxCustomActions = 10;
@@ -58,8 +57,6 @@ public:
     // is stored as a draft (or the emptied draft removed).
     QCoro::Task<void> dismiss();
 
-    // True from the moment it starts closing until it is deleted.
-    bool isClosing() const { return m_dismissed; }
     ComposerForm* form() const { return m_form; }
     const QString& draftId() const { return m_draftId; }
     const std::optional<QString>& sender() const { return m_sender; }
@@ -74,17 +71,11 @@ public:
     void send();
 
 Q_SIGNALS:
-    // The sheet closed, sent or not; a save it started is already on its way
-    // to the store, so a query made now sees it.
-    void closed();
     // The "New writing action" dialog opened, for tests.
     void actionDialogOpened(QWidget* dialog);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void dismissRequested() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -98,6 +89,8 @@ private:
     QCoro::Task<void> loadCustomActions();
     QCoro::Task<void> queue(LocalDraft draft);
     void openNewActionDialog();
+    // Waits for the dialog to close and takes in the action it saved.
+    QCoro::Task<void> addCreatedAction(NewWritingActionDialog* dialog);
     void pickAttachments();
     void removeAttachment(const QString& path);
     void showAttachments();
@@ -109,10 +102,8 @@ private:
     void showUndoNotice(const QString& sender);
     ComposerFields fields() const;
     LocalDraft storedDraft(const QString& sender, const QString& status) const;
-    // Hides the sheet and deletes it later; the caller saved what it had to.
-    void closeSheet();
-    void placePanel();
-    void slideIn();
+    // Stops the AI help and closes the sheet; the caller saved what it had to.
+    void closeWindow();
 
     ComposerServices m_services;
     std::optional<LocalDraft> m_draft;
@@ -125,16 +116,8 @@ private:
     bool m_sending = false;
     // Set once the message is queued or the sheet closed: nothing more is saved.
     bool m_closed = false;
-    bool m_dismissed = false;
-    OstrelPanel* m_panel;
-    QScrollArea* m_scroll;
-    // The grip at the top: dragged down far enough, it closes the sheet.
-    QWidget* m_handle;
     ComposerForm* m_form;
     WritingAssistant* m_assistant;
-    QPoint m_dragStart;
-    // How far below its place the sheet is: sliding in, or dragged down.
-    int m_offset = 0;
     TaskScope m_scope;
 };
 

@@ -5,7 +5,6 @@
 #include "features/composer/domain/compose_actions.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,26 +23,15 @@ const QString kOffline = QStringLiteral("Could not save the action. Are you onli
 } // namespace
 
 NewWritingActionDialog::NewWritingActionDialog(Create create, QWidget* parent)
-    : QDialog(parent)
+    : OstrelDialog(QStringLiteral("New writing action"), kWidth, parent)
     , m_create(std::move(create))
     , m_name(new QLineEdit)
     , m_instruction(new QPlainTextEdit)
     , m_message(new QLabel)
-    , m_save(new QPushButton(QStringLiteral("Save")))
 {
-    setWindowTitle(QStringLiteral("New writing action"));
-    setModal(true);
-    setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 20, 22, 18);
-    layout->setSpacing(10);
-    auto* title = new QLabel(windowTitle());
-    title->setFont(OstrelTheme::font(15, QFont::DemiBold));
-    layout->addWidget(title);
-
     m_name->setPlaceholderText(QStringLiteral("Name, e.g. Bullet points"));
     m_name->setMaxLength(kNameLimit);
-    layout->addWidget(m_name);
+    body()->addWidget(m_name);
 
     m_instruction->setPlaceholderText(
         QStringLiteral("What should it do to your draft? e.g. Turn this into a short bulleted list."));
@@ -53,26 +41,16 @@ NewWritingActionDialog::NewWritingActionDialog(Create create, QWidget* parent)
     m_instruction->setMinimumHeight(kInstructionMinLines * lineHeight + frame);
     m_instruction->setMaximumHeight(kInstructionMaxLines * lineHeight + frame);
     connect(m_instruction, &QPlainTextEdit::textChanged, this, &NewWritingActionDialog::capInstruction);
-    layout->addWidget(m_instruction);
+    body()->addWidget(m_instruction);
 
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().error.name()));
     m_message->hide();
-    layout->addWidget(m_message);
+    body()->addWidget(m_message);
 
-    layout->addSpacing(6);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    m_save->setProperty("variant", QStringLiteral("filled"));
-    for (auto* button : {cancel, m_save}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(34);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    auto* cancel = addButton(QStringLiteral("Cancel"), ButtonVariant::text);
+    m_save = addButton(QStringLiteral("Save"), ButtonVariant::filled);
     m_save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &NewWritingActionDialog::save);
@@ -136,6 +114,7 @@ void NewWritingActionDialog::showMessage(const QString& text)
 {
     m_message->setText(text);
     m_message->show();
+    fitHeight();
 }
 
 } // namespace ostrel

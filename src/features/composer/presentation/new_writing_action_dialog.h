@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/async/task_scope.h"
+#include "core/theme/ostrel_dialog.h"
 #include "features/composer/domain/compose_action_spec.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -18,7 +18,7 @@ namespace ostrel {
 // "New writing action": a name and an instruction, checked here, then saved
 // to the user's account. It stays open with the reason when either is
 // unusable or the save fails, and is accepted with the saved action.
-class NewWritingActionDialog : public QDialog {
+class NewWritingActionDialog : public OstrelDialog {
     Q_OBJECT
 public:
     // Saves the action on the platform service and returns what it stored.
@@ -35,7 +35,7 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QString message() const;
     // The action the service stored, once accepted.
-    const std::optional<ComposeActionSpec>& created() const { return m_created; }
+    const std::optional<ComposeActionSpec>& outcome() const { return m_created; }
 
 private:
     void save();
@@ -47,7 +47,7 @@ private:
     QLineEdit* m_name;
     QPlainTextEdit* m_instruction;
     QLabel* m_message;
-    QPushButton* m_save;
+    QPushButton* m_save = nullptr;
     std::optional<ComposeActionSpec> m_created;
     TaskScope m_scope;
 };
