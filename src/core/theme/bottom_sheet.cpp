@@ -60,6 +60,9 @@ void BottomSheet::slideUp()
 {
     parentWidget()->installEventFilter(this);
     setGeometry(parentWidget()->rect());
+    // Below the window until the slide's first step, so no frame shows
+    // the sheet in place before it drops and rises.
+    m_offset = height();
     show();
     raise();
     placePanel();
