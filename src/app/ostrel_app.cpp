@@ -34,12 +34,16 @@ constexpr QSize kInitialSize(1280, 820);
 constexpr QSize kMinimumSize(360, 480);
 const QString kSupportAddress = QStringLiteral("support@ostrel.email");
 
-ShellModel shellModelFor(const MailState& state)
+ShellModel shellModelFor(const MailState& state, const SessionState& session)
 {
+    std::optional<AccountIdentity> platformAccount;
+    if (session.isSignedIn() && session.session.account) {
+        platformAccount = AccountIdentity {session.session.account->email, session.session.account->name};
+    }
     return ShellModel {
         .unreadCount = state.unreadCount(),
         .screeningCount = static_cast<int>(state.screening().size()),
-        .account = accountIdentity(std::nullopt, state.accounts),
+        .account = accountIdentity(platformAccount, state.accounts),
     };
 }
 
@@ -65,6 +69,10 @@ OstrelApp::OstrelApp(ObjectGraph& graph, bool systemIsDark, QWidget* parent)
     // the end of the line".
     qApp->installEventFilter(this);
     rebuild();
+    // The account row names the signed-in platform account, so the session
+    // is worked out at start; a service out of reach leaves the mail account.
+    m_graph.session()->state().watch(this, [this](const SessionState&) { updateShell(); });
+    startDetached(this, m_graph.session()->start());
 }
 
 InboxContext OstrelApp::inboxContext()
@@ -101,9 +109,17 @@ SettingsContext OstrelApp::settingsContext()
 void OstrelApp::watchMail()
 {
     disconnect(m_mailWatch);
-    m_mailWatch = m_graph.mail()->state().watch(this, [this](const MailState& state) {
-        m_shell->setModel(shellModelFor(state));
-    });
+    m_mailWatch = m_graph.mail()->state().watch(this, [this](const MailState&) { updateShell(); });
+}
+
+ShellModel OstrelApp::shellModel() const
+{
+    return shellModelFor(m_graph.mail()->state().value(), m_graph.session()->state().value());
+}
+
+void OstrelApp::updateShell()
+{
+    m_shell->setModel(shellModel());
 }
 
 void OstrelApp::replaceMail()
@@ -215,7 +231,7 @@ void OstrelApp::openCommandPalette()
 void OstrelApp::rebuild()
 {
     auto* shell = new AdaptiveShell;
-    shell->setModel(shellModelFor(m_graph.mail()->state().value()));
+    shell->setModel(shellModel());
     connect(shell, &AdaptiveShell::navigate, this, &OstrelApp::navigate);
     connect(
         shell, &AdaptiveShell::themeModeRequested, this, [this](ThemeMode mode) { m_graph.themeMode().publish(mode); });

@@ -6,6 +6,7 @@
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/presentation/inbox_context.h"
 #include "features/settings/presentation/settings_context.h"
+#include "features/shell/presentation/shell_model.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -50,6 +51,9 @@ private:
     SettingsContext settingsContext();
     // The shell follows the mail controller of the moment.
     void watchMail();
+    // The counters and the account row from the mail state and the sign-in.
+    ShellModel shellModel() const;
+    void updateShell();
     // A vault restore put accounts into the store: a new mail controller
     // reads them, and the pages are rebuilt over it.
     void replaceMail();

@@ -5,6 +5,7 @@
 #include "app/object_graph.h"
 #include "app/ostrel_app.h"
 #include "core/storage/secret_keys.h"
+#include "core/theme/elided_label.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/shell/presentation/adaptive_shell.h"
 #include "features/shell/presentation/sidebar.h"
@@ -78,7 +79,10 @@ TEST_F(OstrelAppTest, ARestoreRenewsTheMailEngineThePagesAndTheShell)
     ASSERT_NE(settingsPage, nullptr);
     const auto oldMail = graph.mail();
     ASSERT_TRUE(settleUntil([&] { return graph.session()->state().value().isSignedIn(); }));
-    EXPECT_FALSE(app.shell()->sidebar()->accountRow()->isVisible()) << "no mailbox yet";
+    const auto* sidebar = app.shell()->sidebar();
+    EXPECT_TRUE(settleUntil([&] { return sidebar->accountRow()->isVisible(); }))
+        << "the signed-in platform account has the row before any mailbox";
+    EXPECT_EQ(sidebar->accountName()->text(), QStringLiteral("Ada"));
 
     auto* card = settingsPage->vaultCard();
     buttonOf(card, QStringLiteral("Restore from phrase"))->click();
@@ -97,8 +101,9 @@ TEST_F(OstrelAppTest, ARestoreRenewsTheMailEngineThePagesAndTheShell)
     EXPECT_EQ(app.location(), QStringLiteral("/settings"));
     ASSERT_TRUE(settleUntil([&] { return !graph.mail()->state().value().accounts.isEmpty(); }));
     EXPECT_EQ(graph.mail()->state().value().accounts, QStringList{QStringLiteral("ada+work@example.org")});
-    EXPECT_TRUE(settleUntil([&] { return app.shell()->sidebar()->accountRow()->isVisible(); }))
-        << "the shell follows the new engine";
+    await(graph.session()->signOut());
+    EXPECT_TRUE(settleUntil([&] { return app.shell()->sidebar()->accountName()->text() == QStringLiteral("Ada+work"); }))
+        << "signed out, the row names the first mailbox of the new engine";
     EXPECT_EQ(await(graph.secureStore()->read(QStringLiteral("ai_key_openai"))), QStringLiteral("sk-123"));
 }
 
