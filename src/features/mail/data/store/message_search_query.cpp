@@ -7,7 +7,6 @@
 #include "features/mail/domain/mail_vocabulary.h"
 
 #include <array>
-#include <optional>
 
 namespace ostrel::message_search_query {
 namespace {
@@ -27,45 +26,35 @@ bool holdsText(const SqlRow& row, const QString& foldedText)
     return false;
 }
 
-std::optional<StoredMessage> messageHolding(SqlConnection& sql, qint64 rowid, const QString& foldedText)
-{
-    const auto rows = sql.query(
-        QStringLiteral(R"(SELECT %1, "message_bodies"."plain_text" FROM "messages" LEFT JOIN "message_bodies" )"
-                       R"(ON "message_bodies"."message_id" = "messages"."id" WHERE "messages"."rowid" = ?1)")
-            .arg(message_columns::selectList()),
-        {rowid});
-    if (rows.isEmpty() || !holdsText(rows.first(), foldedText)) {
-        return std::nullopt;
-    }
-    // Search results never carry the Message-ID.
-    auto message = message_columns::messageFrom(rows.first());
-    message.rfcMessageId.reset();
-    return message;
-}
-
 } // namespace
 
 QList<StoredMessage> find(SqlConnection& sql, const QString& accountId, const QString& foldedText, int limit)
 {
-    // The account's accepted messages newest first, read from the index on
-    // (account, screening state, sent_at) alone, narrowed by the search
+    // One walk over the account's accepted messages newest first, along the
+    // index on (account, screening state, sent_at), narrowed by the search
     // index (and its list of messages not indexed yet) when the text is long
-    // enough; a message's texts are read only when it passes.
-    auto walk = QStringLiteral(R"(SELECT "rowid" FROM "messages" WHERE "account_id" = ?1 AND "screening_state" = ?2)");
+    // enough: a message's texts are read only when its rowid passes.
+    auto walk = QStringLiteral(R"(SELECT %1, "message_bodies"."plain_text" FROM "messages" LEFT JOIN "message_bodies" )"
+                               R"(ON "message_bodies"."message_id" = "messages"."id" )"
+                               R"(WHERE "messages"."account_id" = ?1 AND "messages"."screening_state" = ?2)")
+                    .arg(message_columns::selectList());
     SqlParams params {accountId, screening_states::accepted};
     if (message_search_index::canNarrow(foldedText)) {
         if (!message_search_index::mayHold(sql, foldedText)) {
             return {};
         }
-        walk += QStringLiteral(R"( AND "rowid" IN (%1))").arg(message_search_index::candidateRowids(3));
+        walk += QStringLiteral(R"( AND "messages"."rowid" IN (%1))").arg(message_search_index::candidateRowids(3));
         params.append(message_search_index::candidateQuery(foldedText));
     }
-    walk += QStringLiteral(R"( ORDER BY "sent_at" DESC)");
+    walk += QStringLiteral(R"( ORDER BY "messages"."sent_at" DESC)");
 
     QList<StoredMessage> found;
     sql.forEach(walk, params, [&](const SqlRow& row) {
-        if (auto message = messageHolding(sql, row.integer(0), foldedText)) {
-            found.append(std::move(*message));
+        if (holdsText(row, foldedText)) {
+            // Search results never carry the Message-ID.
+            auto message = message_columns::messageFrom(row);
+            message.rfcMessageId.reset();
+            found.append(std::move(message));
         }
         return found.size() < limit;
     });
