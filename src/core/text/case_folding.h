@@ -11,4 +11,9 @@ namespace ostrel {
 // the results.
 QString foldCase(const QString& text);
 
+// Whether foldCase(text) holds `foldedText` (itself folded). An ASCII text
+// is not copied: folding it only lower-cases A to Z, which a comparison
+// that ignores case does as it goes.
+bool foldedTextHolds(const QString& text, const QString& foldedText);
+
 } // namespace ostrel

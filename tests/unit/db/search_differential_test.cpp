@@ -42,6 +42,9 @@ const QStringList kWords {
     QStringLiteral("İstanbul"),
     QStringLiteral("Café"),
     QStringLiteral("naïve"),
+    // Letters outside ASCII that fold into it: the Kelvin sign and the long s.
+    QStringLiteral("\u212Aelvin"),
+    QStringLiteral("\u017Ftreet"),
     QStringLiteral("日本語"),
     QStringLiteral("メール"),
     QStringLiteral("😀ok"),

@@ -19,7 +19,7 @@ bool holdsText(const SqlRow& row, const QString& foldedText)
 {
     for (const auto column : kSearchedColumns) {
         const auto text = row.optionalText(column);
-        if (text && foldCase(*text).contains(foldedText)) {
+        if (text && foldedTextHolds(*text, foldedText)) {
             return true;
         }
     }
