@@ -27,7 +27,7 @@ void FakeMailProvider::record(const QString& remoteId, const QString& call)
 {
     calls.append(call);
     if (failingIds.contains(remoteId)) {
-        throw OstrelException(QStringLiteral("server refused ") + call);
+        throw OstrelException(QStringLiteral("server refused ") + call, RetryAdvice {.transient = failuresAreTransient});
     }
 }
 

@@ -26,6 +26,8 @@ public:
     SyncResult syncResult;
     QHash<QString, MailMessage> messages;
     QSet<QString> failingIds;
+    // Failures of `failingIds` as a server out of reach raises them.
+    bool failuresAreTransient = false;
     QSet<QString> goneIds;
     QSet<QString> unreadableIds;
     static inline const QString kUnreadableText

@@ -175,7 +175,7 @@ TEST_F(MailControllerEndToEnd, anArchiveWhileTheServerIsUnreachableWaitsForTheNe
     await(m_controller.archive(later));
     EXPECT_EQ(m_controller.state().value().messages.size(), 1) << "the local change comes at once";
     ASSERT_EQ(m_controller.pendingOperations().size(), 1);
-    EXPECT_EQ(m_controller.pendingOperations().first().attempts, 1);
+    EXPECT_EQ(m_controller.pendingOperations().first().attempts, 0) << "an unreachable server refused nothing";
     EXPECT_EQ(Dovecot::find(kUser, QStringLiteral("<later@example.test>")).mailbox, QStringLiteral("INBOX"));
 
     await(m_connections->setReachable(testing::testAddress(kUser), true));

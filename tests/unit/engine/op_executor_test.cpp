@@ -161,6 +161,29 @@ TEST_F(OpExecutorTest, operationFailingFiveDrainsIsGivenUp)
     EXPECT_EQ(m_provider.calls.size(), 5);
 }
 
+// Offline, every replay fails for want of a network: nothing was refused, so
+// no attempt is spent, and the changes reach the server once it is back.
+TEST_F(OpExecutorTest, transientFailuresSpendNoAttemptSoOfflineChangesAreNeverGivenUp)
+{
+    m_provider.failingIds = {QStringLiteral("m1"), QStringLiteral("m2")};
+    m_provider.failuresAreTransient = true;
+    m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
+    m_queue.enqueue(OperationType::star, payload(), QStringLiteral("m2"));
+    for (int drainCount = 0; drainCount < 8; ++drainCount) {
+        drain();
+    }
+    ASSERT_EQ(m_queue.pending().size(), 2);
+    EXPECT_EQ(m_queue.pending().first().attempts, 0);
+    EXPECT_TRUE(m_queue.failed().isEmpty());
+
+    m_provider.failingIds.clear();
+    drain();
+
+    EXPECT_TRUE(m_queue.pending().isEmpty());
+    EXPECT_EQ(m_provider.calls.mid(m_provider.calls.size() - 2),
+              (QStringList{"move(m1, ARCHIVE)", "setStarred(m2, true)"}));
+}
+
 TEST_F(OpExecutorTest, operationSucceedingOnFifthAttemptIsCompleted)
 {
     m_provider.failingIds = {QStringLiteral("m1")};

@@ -29,11 +29,12 @@ TEST_P(EachAction, changesTheStoreQueuesTheServerChangeAndReplaysIt)
 
     m_server->offline = true;
     await(param.act(controller(), message));
-    // Offline: the change is local and waits with one attempt counted.
+    // Offline: the change is local and waits; a server out of reach spends
+    // none of its attempts.
     EXPECT_EQ(await(store().messagesIn(kAnn, param.folder)).size(), 1);
     EXPECT_EQ(remoteIdsShown().contains(QStringLiteral("m1")), param.stillListed);
     ASSERT_EQ(controller().pendingOperations().size(), 1);
-    EXPECT_EQ(controller().pendingOperations().first().attempts, 1);
+    EXPECT_EQ(controller().pendingOperations().first().attempts, 0);
 
     // The next action on the account replays it.
     m_server->offline = false;

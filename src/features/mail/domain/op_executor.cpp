@@ -1,6 +1,9 @@
 #include "features/mail/domain/op_executor.h"
 
+#include "core/errors/ostrel_exception.h"
 #include "features/mail/domain/mail_vocabulary.h"
+
+#include <optional>
 
 namespace ostrel {
 namespace {
@@ -34,17 +37,22 @@ QCoro::Task<void> OpExecutor::drain(Filter filter)
         if (!filter(operation)) {
             continue;
         }
-        bool succeeded = true;
+        std::optional<RetryAdvice> failure;
         try {
             co_await apply(operation);
+        } catch (const OstrelException& error) {
+            failure = error.retryAdvice();
         } catch (...) {
-            succeeded = false;
+            failure = RetryAdvice {};
         }
-        if (succeeded) {
+        if (!failure) {
             m_queue.complete(operation.id);
-        } else {
+        } else if (!failure->transient) {
             m_queue.recordFailure(operation.id);
         }
+        // A transient failure (no network, a time limit, a busy server)
+        // spends no attempt: the server refused nothing, and a user who
+        // works offline for a while must not see the changes given up.
     }
 }
 
