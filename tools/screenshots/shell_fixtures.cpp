@@ -1,6 +1,5 @@
 #include "shell_fixtures.h"
 
-#include "app/placeholder_page.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
@@ -9,7 +8,8 @@ namespace ostrel {
 QWidget* makeShellFixture(const QString& location)
 {
     auto* shell = new AdaptiveShell;
-    shell->setPage(new PlaceholderPage(QStringLiteral("Starred")), location);
+    // The frame is what this shows; the page stays empty.
+    shell->setPage(new QWidget, location);
     ShellModel model;
     model.unreadCount = 12;
     model.screeningCount = 3;
