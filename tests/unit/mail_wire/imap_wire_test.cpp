@@ -200,6 +200,79 @@ INSTANTIATE_TEST_SUITE_P(
                                u"after 1 s."_qs}),
     [](const auto& info) { return info.param.name; });
 
+// A server that sends more than an operation may read (a megabyte here) is
+// given up once it has, however quickly it sends: libetpan would keep all of
+// it in memory. Sending more again would not end otherwise, so it is no
+// failure worth retrying.
+struct FloodCase {
+    std::string name;
+    ServerScript script;
+    std::function<void(ImapClient&)> run;
+    QString error;
+
+    friend void PrintTo(const FloodCase& floodCase, std::ostream* out) { *out << floodCase.name; }
+};
+
+constexpr qint64 kFloodReadLimit = qint64(1) * 1024 * 1024;
+
+class ImapReadLimit : public ::testing::TestWithParam<FloodCase> { };
+
+TEST_P(ImapReadLimit, GivesUpAServerThatSendsTooMuch)
+{
+    QObject owner;
+    auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
+    auto settings = testing::settingsTrustingTestCa(testing::kWireReadLimit);
+    settings.imapReadLimit = kFloodReadLimit;
+    auto client = std::make_shared<ImapClient>(testing::configFor(*server), settings);
+
+    const auto failure = testing::failureOnWorker([client] { GetParam().run(*client); });
+
+    EXPECT_EQ(failure.text, GetParam().error);
+    EXPECT_EQ(failure.advice, RetryAdvice{});
+    client.reset();
+    EXPECT_TRUE(server->waitUntilClientsLeave());
+}
+
+// Twice the read limit in lines of 64 KiB, each starting with `prefix`.
+ServerScript& flooding(ServerScript& script, const QByteArray& prefix)
+{
+    for (qint64 sent = 0; sent <= 2 * kFloodReadLimit; sent += 64 * 1024) {
+        script.send(prefix + QByteArray(64 * 1024, 'x'));
+    }
+    return script;
+}
+
+std::vector<FloodCase> floodCases()
+{
+    const auto selectInbox = [](ImapClient& client) { client.select("INBOX"); };
+    std::vector<FloodCase> cases;
+    cases.push_back({"endlessGreetingLine", ServerScript().send("* OK " + QByteArray(2 * kFloodReadLimit, 'x')),
+                     selectInbox, u"The IMAP server 127.0.0.1 sent more than 1 MB: greeting was given up."_qs});
+    {
+        auto script = loggedIn();
+        script.expect("2 SELECT INBOX");
+        cases.push_back({"endlessUntaggedLines", flooding(script, "* OK [ALERT] "), selectInbox,
+                         u"The IMAP server 127.0.0.1 sent more than 1 MB: SELECT INBOX was given up."_qs});
+    }
+    {
+        // A literal announced far larger than it will ever be, then sent on.
+        auto script = loggedIn();
+        selectingInbox(script, "2")
+            .expect("3 UID FETCH 5 (BODY.PEEK[])")
+            .send("* 2 FETCH (UID 5 BODY[] {4000000000}");
+        cases.push_back({"endlessLiteral", flooding(script, ""),
+                         [](ImapClient& client) {
+                             client.select("INBOX");
+                             client.fetchWholeMessage(5);
+                         },
+                         u"The IMAP server 127.0.0.1 sent more than 1 MB: UID FETCH 5 BODY.PEEK[] was given up."_qs});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ImapReadLimit, ::testing::ValuesIn(floodCases()),
+                         [](const auto& info) { return info.param.name; });
+
 // The session's steps over the client: it filters what the server adds to
 // an answer, and picks the mailbox and the expunge the server supports.
 struct SessionCase {

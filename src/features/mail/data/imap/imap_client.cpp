@@ -144,6 +144,11 @@ void ImapClient::dropConnection()
 
 void ImapClient::fail(int code, const QString& step) const
 {
+    // A server that keeps sending will do so again: not worth retrying.
+    if (!isImapCommandRefusal(code) && m_readBudget && m_readBudget->exceeded()) {
+        throw MailServerException(
+            oversizedAnswerText(QStringLiteral("IMAP"), m_config.imapHost, step, m_readBudget->limit()));
+    }
     if (!isImapCommandRefusal(code) && m_deadline && m_deadline->passed()) {
         throw MailServerException(lateAnswerText(QStringLiteral("IMAP"), m_config.imapHost, step, m_deadline->limit()),
                                   imapFailureAdvice(MAILIMAP_ERROR_STREAM));
@@ -166,8 +171,9 @@ void ImapClient::ensureLoggedIn()
     }
     if (m_imap->imap_stream == nullptr) {
         m_deadline = std::make_shared<const OperationDeadline>(m_settings.imapOperationLimit);
+        m_readBudget = std::make_shared<ReadBudget>(m_settings.imapReadLimit);
         auto* stream = openVerifiedTlsStream(m_config.imapHost, m_config.imapPort, m_settings, QStringLiteral("IMAP"),
-                                             m_deadline);
+                                             m_deadline, m_readBudget);
         const int greeting = mailimap_connect(m_imap, stream);
         if (greeting == MAILIMAP_NO_ERROR_AUTHENTICATED) {
             m_loggedIn = true;
