@@ -70,6 +70,17 @@ void forEachStaticItem(clist* messages, int type, Visit visit)
     }
 }
 
+// An attribute of one FETCH response.
+mailimap_msg_att_static* staticItemOf(mailimap_msg_att* message, int type)
+{
+    for (auto* item = clist_begin(message->att_list); item != nullptr; item = clist_next(item)) {
+        if (auto* found = staticItem(contentOf<mailimap_msg_att_item>(item), type)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 mailimap_flag* newFlag(ImapFlag flag)
 {
     switch (flag) {
@@ -246,6 +257,30 @@ std::vector<quint32> ImapClient::fetchUids(quint32 first, quint32 last)
     forEachStaticItem(messages.get(), MAILIMAP_MSG_ATT_UID,
                       [&](mailimap_msg_att_static* item) { uids.push_back(item->att_data.att_uid); });
     return uids;
+}
+
+std::optional<qint64> ImapClient::messageSize(quint32 uid)
+{
+    ensureLoggedIn();
+    auto set = singleUid(uid);
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
+    clist* raw = nullptr;
+    const int result = mailimap_uid_fetch(m_imap, set.get(), type.get(), &raw);
+    FetchListPtr messages(raw);
+    if (result != MAILIMAP_NO_ERROR) {
+        fail(result, QStringLiteral("UID FETCH %1 (RFC822.SIZE)").arg(uid));
+    }
+    // Unsolicited FETCH responses for other messages may come along.
+    for (auto* message = clist_begin(messages.get()); message != nullptr; message = clist_next(message)) {
+        auto* attributes = contentOf<mailimap_msg_att>(message);
+        const auto* uidItem = staticItemOf(attributes, MAILIMAP_MSG_ATT_UID);
+        const auto* sizeItem = staticItemOf(attributes, MAILIMAP_MSG_ATT_RFC822_SIZE);
+        if (uidItem != nullptr && uidItem->att_data.att_uid == uid && sizeItem != nullptr) {
+            return qint64(sizeItem->att_data.att_rfc822_size);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QByteArray> ImapClient::fetchWholeMessage(quint32 uid)

@@ -49,6 +49,9 @@ public:
     ImapInboxStatus select(const QByteArray& mailbox);
     // UIDs of the messages in first:last, as the server lists them.
     std::vector<quint32> fetchUids(quint32 first, quint32 last);
+    // The message's size in bytes (RFC822.SIZE) by UID; nothing when the
+    // server reports none, as for a UID that does not exist.
+    std::optional<qint64> messageSize(quint32 uid);
     // The whole message by UID (BODY.PEEK[]); nothing when there is no such UID.
     std::optional<QByteArray> fetchWholeMessage(quint32 uid);
     void storeFlag(quint32 uid, ImapFlag flag, bool add);
