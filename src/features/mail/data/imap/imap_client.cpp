@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace ostrel {
 
@@ -68,6 +69,16 @@ void forEachStaticItem(clist* messages, int type, Visit visit)
             }
         }
     }
+}
+
+// UID FETCH of one attribute: libetpan's result and the FETCH responses.
+std::pair<int, FetchListPtr> uidFetch(mailimap* imap, mailimap_set* set, mailimap_fetch_att* attribute)
+{
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), attribute);
+    clist* raw = nullptr;
+    const int result = mailimap_uid_fetch(imap, set, type.get(), &raw);
+    return std::pair(result, FetchListPtr(raw));
 }
 
 // An attribute of one FETCH response.
@@ -245,11 +256,7 @@ std::vector<quint32> ImapClient::fetchUids(quint32 first, quint32 last)
 {
     ensureLoggedIn();
     SetPtr set(mailimap_set_new_interval(first, last));
-    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
-    clist* raw = nullptr;
-    const int result = mailimap_uid_fetch(m_imap, set.get(), type.get(), &raw);
-    FetchListPtr messages(raw);
+    auto [result, messages] = uidFetch(m_imap, set.get(), mailimap_fetch_att_new_uid());
     if (result != MAILIMAP_NO_ERROR) {
         fail(result, QStringLiteral("UID FETCH %1:%2 (UID)").arg(first).arg(last));
     }
@@ -263,11 +270,7 @@ std::optional<qint64> ImapClient::messageSize(quint32 uid)
 {
     ensureLoggedIn();
     auto set = singleUid(uid);
-    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_rfc822_size());
-    clist* raw = nullptr;
-    const int result = mailimap_uid_fetch(m_imap, set.get(), type.get(), &raw);
-    FetchListPtr messages(raw);
+    auto [result, messages] = uidFetch(m_imap, set.get(), mailimap_fetch_att_new_rfc822_size());
     if (result != MAILIMAP_NO_ERROR) {
         fail(result, QStringLiteral("UID FETCH %1 (RFC822.SIZE)").arg(uid));
     }
@@ -287,12 +290,8 @@ std::optional<QByteArray> ImapClient::fetchWholeMessage(quint32 uid)
 {
     ensureLoggedIn();
     auto set = singleUid(uid);
-    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(),
-                                               mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
-    clist* raw = nullptr;
-    const int result = mailimap_uid_fetch(m_imap, set.get(), type.get(), &raw);
-    FetchListPtr messages(raw);
+    auto [result, messages]
+        = uidFetch(m_imap, set.get(), mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
     if (result != MAILIMAP_NO_ERROR) {
         fail(result, QStringLiteral("UID FETCH %1 BODY.PEEK[]").arg(uid));
     }
