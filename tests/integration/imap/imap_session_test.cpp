@@ -104,6 +104,43 @@ TEST_F(ImapSessionTest, FetchesWholeMessagesWithoutMarkingThemSeen)
     EXPECT_TRUE(inMailbox(u"ann"_qs, u"INBOX"_qs).value(0).flags.isEmpty()) << "BODY.PEEK[] must leave \\Seen alone";
 }
 
+// A message of some megabytes is read whole within the default read limit
+// and within one a little above its size, and given up, saying why, within
+// one below it.
+TEST_F(ImapSessionTest, ReadsALargeMessageWithinTheReadLimitOnly)
+{
+    constexpr qint64 megabyte = qint64(1024) * 1024;
+    Dovecot::wipe(u"ann"_qs);
+    Dovecot::save(u"ann"_qs, "From: bob@example.test\r\nSubject: large\r\nMessage-ID: <large@example.test>\r\n\r\n"
+                                 + QByteArray("A line of a long message, one of very many.\r\n").repeated(70000));
+    const auto uid = uidOf(u"ann"_qs, u"<large@example.test>"_qs);
+    const auto host = testing::testImapConfig(u"ann"_qs).imapHost;
+
+    struct Row {
+        qint64 readLimit;
+        QString outcome;
+    };
+    const std::vector<Row> rows{
+        {MailConnectionSettings::kDefaultImapReadLimit, u"large"_qs},
+        {4 * megabyte, u"large"_qs},
+        {2 * megabyte,
+         QStringLiteral("The IMAP server %1 sent more than 2 MB: UID FETCH %2 BODY.PEEK[] was given up.").arg(host).arg(uid)},
+    };
+    for (const auto& row : rows) {
+        auto settings = testing::testConnectionSettings();
+        settings.imapReadLimit = row.readLimit;
+        LibetpanImapSession session(testing::testImapConfig(u"ann"_qs), settings);
+        QString outcome;
+        try {
+            outcome = await(session.fetchMessage(uid)).subject.value_or(QString());
+        } catch (const MailServerException& error) {
+            outcome = error.text();
+        }
+        await(session.close());
+        EXPECT_EQ(outcome, row.outcome) << "read limit " << row.readLimit;
+    }
+}
+
 TEST_F(ImapSessionTest, SetsAndClearsSeenAndFlagged)
 {
     Dovecot::wipe(u"ann"_qs);

@@ -278,24 +278,57 @@ TEST_F(GmailProviderTest, AMessageTheServerNoLongerHasIsNotFoundWhileOtherFailur
     EXPECT_THROW(await(provider.fetchMessage("locked")), GmailApiException);
 }
 
-// Gmail nests parts as the sender did; a message nested past what is read
-// is one that is not read, not a failure of the sync.
-TEST_F(GmailProviderTest, AMessageNestedPastWhatIsReadIsUnreadable)
+// Gmail nests parts as the sender did; a message nested past what is read,
+// or with more parts than are read, is one that is not read, not a failure
+// of the sync.
+std::string nestedPayload(int levels)
 {
     std::string payload = R"({"mimeType":"text/plain","body":{"data":"SGk"}})";
-    for (int level = 0; level < 40; ++level) {
+    for (int level = 0; level < levels; ++level) {
         payload.insert(0, R"({"mimeType":"multipart/mixed","parts":[)");
         payload += "]}";
     }
-    server.replyJson("GET", kBase + "/messages/deep", R"({"id":"deep","payload":)" + payload + "}");
+    return payload;
+}
+
+std::string payloadOfParts(int count)
+{
+    std::string payload = R"({"mimeType":"multipart/mixed","parts":[)";
+    for (int part = 0; part < count; ++part) {
+        payload += std::string(part == 0 ? "" : ",") + R"({"mimeType":"text/plain","body":{"size":0}})";
+    }
+    return payload + "]}";
+}
+
+struct UnreadableCase {
+    std::string name;
+    std::string payload;
+    QString text;
+
+    friend void PrintTo(const UnreadableCase& unreadableCase, std::ostream* out) { *out << unreadableCase.name; }
+};
+
+class GmailUnreadableMessage : public GmailProviderTest, public ::testing::WithParamInterface<UnreadableCase> { };
+
+TEST_P(GmailUnreadableMessage, IsRaisedForTheMessage)
+{
+    server.replyJson("GET", kBase + "/messages/m9", R"({"id":"m9","payload":)" + GetParam().payload + "}");
 
     try {
-        await(provider.fetchMessage("deep"));
-        ADD_FAILURE() << "a message nested too deeply was read";
+        await(provider.fetchMessage("m9"));
+        ADD_FAILURE() << "the message was read";
     } catch (const UnreadableMessage& failure) {
-        EXPECT_EQ(failure.text(), "This message was not read: its parts are nested too deeply.");
+        EXPECT_EQ(failure.text(), GetParam().text);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, GmailUnreadableMessage,
+    ::testing::Values(UnreadableCase{"nestedTooDeeply", nestedPayload(40),
+                                     u"This message was not read: its parts are nested too deeply."_qs},
+                      UnreadableCase{"tooManyParts", payloadOfParts(10001),
+                                     u"This message was not read: it has more than 10000 parts."_qs}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(GmailProviderTest, DownloadsAttachmentBytesFromUnpaddedBase64Url)
 {

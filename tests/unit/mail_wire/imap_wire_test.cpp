@@ -1,10 +1,12 @@
 // The IMAP client against a scripted server, for answers a well-behaved
 // server does not give: refusals with their text, a connection lost
 // mid-session, a greeting that never comes or arrives a byte at a time,
-// a SELECT without UIDNEXT, unsolicited FETCH responses, no UIDPLUS.
+// a SELECT without UIDNEXT, unsolicited FETCH responses, no UIDPLUS, answers
+// without end, messages announced larger than is read.
 
 #include "features/mail/data/imap/imap_client.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
+#include "features/mail/domain/unreadable_message.h"
 #include "scripted_mail_server.h"
 #include "support/qt_printers.h"
 #include "support/test_certificates.h"
@@ -200,6 +202,79 @@ INSTANTIATE_TEST_SUITE_P(
                                u"after 1 s."_qs}),
     [](const auto& info) { return info.param.name; });
 
+// A server that sends more than an operation may read (a megabyte here) is
+// given up once it has, however quickly it sends: libetpan would keep all of
+// it in memory. Sending more again would not end otherwise, so it is no
+// failure worth retrying.
+struct FloodCase {
+    std::string name;
+    ServerScript script;
+    std::function<void(ImapClient&)> run;
+    QString error;
+
+    friend void PrintTo(const FloodCase& floodCase, std::ostream* out) { *out << floodCase.name; }
+};
+
+constexpr qint64 kFloodReadLimit = qint64(1) * 1024 * 1024;
+
+class ImapReadLimit : public ::testing::TestWithParam<FloodCase> { };
+
+TEST_P(ImapReadLimit, GivesUpAServerThatSendsTooMuch)
+{
+    QObject owner;
+    auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
+    auto settings = testing::settingsTrustingTestCa(testing::kWireReadLimit);
+    settings.imapReadLimit = kFloodReadLimit;
+    auto client = std::make_shared<ImapClient>(testing::configFor(*server), settings);
+
+    const auto failure = testing::failureOnWorker([client] { GetParam().run(*client); });
+
+    EXPECT_EQ(failure.text, GetParam().error);
+    EXPECT_EQ(failure.advice, RetryAdvice{});
+    client.reset();
+    EXPECT_TRUE(server->waitUntilClientsLeave());
+}
+
+// Twice the read limit in lines of 64 KiB, each starting with `prefix`.
+ServerScript& flooding(ServerScript& script, const QByteArray& prefix)
+{
+    for (qint64 sent = 0; sent <= 2 * kFloodReadLimit; sent += 64 * 1024) {
+        script.send(prefix + QByteArray(64 * 1024, 'x'));
+    }
+    return script;
+}
+
+std::vector<FloodCase> floodCases()
+{
+    const auto selectInbox = [](ImapClient& client) { client.select("INBOX"); };
+    std::vector<FloodCase> cases;
+    cases.push_back({"endlessGreetingLine", ServerScript().send("* OK " + QByteArray(2 * kFloodReadLimit, 'x')),
+                     selectInbox, u"The IMAP server 127.0.0.1 sent more than 1 MB: greeting was given up."_qs});
+    {
+        auto script = loggedIn();
+        script.expect("2 SELECT INBOX");
+        cases.push_back({"endlessUntaggedLines", flooding(script, "* OK [ALERT] "), selectInbox,
+                         u"The IMAP server 127.0.0.1 sent more than 1 MB: SELECT INBOX was given up."_qs});
+    }
+    {
+        // A literal announced far larger than it will ever be, then sent on.
+        auto script = loggedIn();
+        selectingInbox(script, "2")
+            .expect("3 UID FETCH 5 (BODY.PEEK[])")
+            .send("* 2 FETCH (UID 5 BODY[] {4000000000}");
+        cases.push_back({"endlessLiteral", flooding(script, ""),
+                         [](ImapClient& client) {
+                             client.select("INBOX");
+                             client.fetchWholeMessage(5);
+                         },
+                         u"The IMAP server 127.0.0.1 sent more than 1 MB: UID FETCH 5 BODY.PEEK[] was given up."_qs});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ImapReadLimit, ::testing::ValuesIn(floodCases()),
+                         [](const auto& info) { return info.param.name; });
+
 // The session's steps over the client: it filters what the server adds to
 // an answer, and picks the mailbox and the expunge the server supports.
 struct SessionCase {
@@ -225,6 +300,8 @@ TEST_P(ImapSessionWire, EndsAsScripted)
         outcome = testing::await(GetParam().run(session));
     } catch (const MailServerException& error) {
         outcome = u"error: "_qs + error.text();
+    } catch (const UnreadableMessage& unreadable) {
+        outcome = u"unreadable: "_qs + unreadable.text();
     }
     testing::await(session->close());
     EXPECT_EQ(outcome, GetParam().outcome);
@@ -246,6 +323,38 @@ QCoro::Task<QString> trashUidFive(std::shared_ptr<LibetpanImapSession> session)
 {
     co_await session->moveToTrash(5);
     co_return u"deleted"_qs;
+}
+
+QCoro::Task<QString> subjectOfUidFive(std::shared_ptr<LibetpanImapSession> session)
+{
+    const auto message = co_await session->fetchMessage(5);
+    co_return message.subject.value_or(u"no subject"_qs);
+}
+
+QCoro::Task<QString> attachmentOfUidFive(std::shared_ptr<LibetpanImapSession> session)
+{
+    co_return QString::fromLatin1(co_await session->downloadAttachment(5, u"1"_qs));
+}
+
+// The size of UID 5 asked for with `sizeAnswers` (FETCH responses), and
+// then, when `downloaded`, the message itself.
+ServerScript fetchingSized(const QList<QByteArray>& sizeAnswers, bool downloaded)
+{
+    auto script = loggedIn();
+    selectingInbox(script, "2");
+    script.expect("3 UID FETCH 5 (RFC822.SIZE)");
+    for (const auto& answer : sizeAnswers) {
+        script.send(answer);
+    }
+    script.send("3 OK Fetch completed");
+    if (!downloaded) {
+        return loggingOut(script, "4");
+    }
+    const QByteArray message = "Subject: small after all\r\n\r\nHi\r\n";
+    script.expect("4 UID FETCH 5 (BODY.PEEK[])")
+        .send("* 2 FETCH (UID 5 BODY[] {" + QByteArray::number(message.size()) + "}\r\n" + message + ")")
+        .send("4 OK Fetch completed");
+    return loggingOut(script, "5");
 }
 
 // A server with neither a \Trash mailbox nor, without UIDPLUS, UID EXPUNGE.
@@ -286,6 +395,21 @@ std::vector<SessionCase> sessionCases()
         loggingOut(script, "4");
         cases.push_back({"unsolicitedFetchAnswers", script, uidsFourToSix, u"4 6"_qs});
     }
+    // Messages larger than a message read here may be are not downloaded;
+    // the size is the one the server gives for the UID asked about.
+    const QString tooLarge = u"unreadable: This message was not read: it is larger than 160 MB."_qs;
+    cases.push_back({"announcedLargerThanReadIsNotDownloaded",
+                     fetchingSized({"* 2 FETCH (UID 5 RFC822.SIZE 167772161)"}, false), subjectOfUidFive, tooLarge});
+    cases.push_back({"attachmentOfATooLargeMessageIsNotDownloaded",
+                     fetchingSized({"* 2 FETCH (UID 5 RFC822.SIZE 4000000000)"}, false), attachmentOfUidFive,
+                     tooLarge});
+    cases.push_back({"announcedAtTheLimitIsDownloaded",
+                     fetchingSized({"* 2 FETCH (UID 5 RFC822.SIZE 167772160)"}, true), subjectOfUidFive,
+                     u"small after all"_qs});
+    cases.push_back({"sizeOfAnotherMessageDoesNotCount",
+                     fetchingSized({"* 7 FETCH (UID 20 RFC822.SIZE 999999999)", "* 2 FETCH (UID 5 RFC822.SIZE 40)"},
+                                   true),
+                     subjectOfUidFive, u"small after all"_qs});
     cases.push_back({"expungesOnlyTheMessageWithUidPlus",
                      deletingWithoutTrash("IMAP4rev1 UIDPLUS", "6 UID EXPUNGE 5"), trashUidFive, u"deleted"_qs});
     cases.push_back({"expungesTheMailboxWithoutUidPlus", deletingWithoutTrash("IMAP4rev1", "6 EXPUNGE"),

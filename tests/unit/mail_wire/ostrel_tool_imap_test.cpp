@@ -148,15 +148,19 @@ TEST(ImapTool, SyncPrintsEachNewMessageThenTheCursorToContinueFrom)
         .send("3 OK Fetch completed");
     loggingOut(pass, "4");
     auto fetch = loggedIn();
-    selectingInbox(fetch).expect("3 UID FETCH 4 (BODY.PEEK[])").send("* 4 FETCH (UID 4 BODY[] {"
-                                                                    + QByteArray::number(message.size()) + '}');
+    selectingInbox(fetch)
+        .expect("3 UID FETCH 4 (RFC822.SIZE)")
+        .send("* 4 FETCH (UID 4 RFC822.SIZE " + QByteArray::number(message.size()) + ')')
+        .send("3 OK Fetch completed")
+        .expect("4 UID FETCH 4 (BODY.PEEK[])")
+        .send("* 4 FETCH (UID 4 BODY[] {" + QByteArray::number(message.size()) + '}');
     // The literal, line by line without the CRLF the script adds back.
     const auto lines = message.split('\n');
     for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
         fetch.send(lines[index].chopped(1));
     }
-    fetch.send(")").send("3 OK Fetch completed");
-    loggingOut(fetch, "4");
+    fetch.send(")").send("4 OK Fetch completed");
+    loggingOut(fetch, "5");
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted({pass, fetch}, &owner);
 

@@ -141,28 +141,61 @@ std::vector<SmtpCase> smtpCases()
 INSTANTIATE_TEST_SUITE_P(Scripts, SmtpWire, ::testing::ValuesIn(smtpCases()),
                          [](const auto& info) { return info.param.name; });
 
-// A reply that never ends (continuation lines trickling in) is given up once
-// the send's limit has passed (a second here); the run itself only guards
-// against a hang.
-TEST(SmtpOperationLimit, GivesUpAReplyThatNeverEnds)
+// A reply that never ends is given up: continuation lines trickling in
+// once the send's limit has passed (a second here), sent as fast as they go
+// once more than a send may read has come (a megabyte here). The run itself
+// only guards against a hang.
+struct EndlessReplyCase {
+    std::string name;
+    std::function<void(ServerScript&)> continuation;
+    std::function<void(MailConnectionSettings&)> limit;
+    QString error;
+    RetryAdvice advice;
+
+    friend void PrintTo(const EndlessReplyCase& replyCase, std::ostream* out) { *out << replyCase.name; }
+};
+
+class SmtpOperationLimit : public ::testing::TestWithParam<EndlessReplyCase> { };
+
+TEST_P(SmtpOperationLimit, GivesUpAReplyThatNeverEnds)
 {
     ServerScript script;
     script.send("220 mail.example.test ESMTP").expect("EHLO ostrel");
-    for (int line = 0; line < 2000; ++line) {
-        script.trickle("250-mail.example.test", 2ms);
-    }
+    GetParam().continuation(script);
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted({script}, &owner);
     auto settings = testing::settingsTrustingTestCa(testing::kWireReadLimit);
-    settings.smtpSendLimit = 1s;
+    GetParam().limit(settings);
     const SmtpSender sender(testing::configFor(*server), settings);
 
     const auto failure = testing::failureOnWorker([&sender] { sender.send(kMessage); });
 
-    EXPECT_EQ(failure.text, u"The SMTP server 127.0.0.1 did not answer in time: EHLO was given up after 1 s."_qs);
-    EXPECT_EQ(failure.advice, (RetryAdvice{.transient = true}));
+    EXPECT_EQ(failure.text, GetParam().error);
+    EXPECT_EQ(failure.advice, GetParam().advice);
     EXPECT_TRUE(server->waitUntilClientsLeave());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, SmtpOperationLimit,
+    ::testing::Values(
+        EndlessReplyCase{"tricklingPastTheDeadline",
+                         [](ServerScript& script) {
+                             for (int line = 0; line < 2000; ++line) {
+                                 script.trickle("250-mail.example.test", 2ms);
+                             }
+                         },
+                         [](MailConnectionSettings& settings) { settings.smtpSendLimit = 1s; },
+                         u"The SMTP server 127.0.0.1 did not answer in time: EHLO was given up after 1 s."_qs,
+                         RetryAdvice{.transient = true}},
+        EndlessReplyCase{"floodingPastTheReadLimit",
+                         [](ServerScript& script) {
+                             for (int line = 0; line < 40; ++line) {
+                                 script.send("250-" + QByteArray(64 * 1024, 'x'));
+                             }
+                         },
+                         [](MailConnectionSettings& settings) { settings.smtpReadLimit = 1024 * 1024; },
+                         u"The SMTP server 127.0.0.1 sent more than 1 MB: EHLO was given up."_qs, RetryAdvice{}}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace ostrel

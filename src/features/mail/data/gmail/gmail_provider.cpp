@@ -6,6 +6,7 @@
 #include "features/mail/data/gmail/gmail_codec.h"
 #include "features/mail/data/gmail/gmail_history_changes.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
+#include "features/mail/data/gmail/gmail_payload_budget.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/message_not_found.h"
 #include "features/mail/domain/unreadable_message.h"
@@ -123,6 +124,7 @@ QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
         // nesting this program reads; it is kept as not read.
         throw UnreadableMessage(QStringLiteral("This message was not read: its parts are nested too deeply."));
     }
+    GmailPayloadBudget::check(message);
     const auto meta = GmailCodec::parseMetadata(message);
     const auto body = GmailCodec::parseBody(message);
     const auto threading = GmailCodec::parseThreading(message);

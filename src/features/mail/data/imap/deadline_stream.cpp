@@ -8,6 +8,7 @@ namespace {
 struct DeadlineLayer {
     mailstream_low* inner;
     std::shared_ptr<const OperationDeadline> deadline;
+    std::shared_ptr<ReadBudget> readBudget;
     std::chrono::seconds waitLimit;
 };
 
@@ -20,7 +21,7 @@ DeadlineLayer& layerOf(mailstream_low* low)
 // layer's time limit is set to what is left.
 bool mayWait(DeadlineLayer& layer)
 {
-    if (layer.deadline->passed()) {
+    if (layer.deadline->passed() || layer.readBudget->exceeded()) {
         return false;
     }
     mailstream_low_set_timeout(layer.inner, time_t(layer.deadline->nextWait(layer.waitLimit).count()));
@@ -30,7 +31,12 @@ bool mayWait(DeadlineLayer& layer)
 ssize_t readWithin(mailstream_low* low, void* buffer, size_t count)
 {
     auto& layer = layerOf(low);
-    return mayWait(layer) ? mailstream_low_read(layer.inner, buffer, count) : -1;
+    if (!mayWait(layer)) {
+        return -1;
+    }
+    const auto read = mailstream_low_read(layer.inner, buffer, count);
+    // What came beyond the budget is dropped before libetpan keeps it.
+    return read > 0 && !layer.readBudget->take(read) ? -1 : read;
 }
 
 ssize_t writeWithin(mailstream_low* low, const void* buffer, size_t count)
@@ -91,11 +97,13 @@ mailstream_low_driver kDeadlineDriver{
 } // namespace
 
 void limitStreamTo(mailstream* stream, std::shared_ptr<const OperationDeadline> deadline,
-                   std::chrono::seconds waitLimit)
+                   std::shared_ptr<ReadBudget> readBudget, std::chrono::seconds waitLimit)
 {
     auto* inner = mailstream_get_low(stream);
     auto* low = new mailstream_low{
-        .data = new DeadlineLayer{.inner = inner, .deadline = std::move(deadline), .waitLimit = waitLimit},
+        .data = new DeadlineLayer{.inner = inner, .deadline = std::move(deadline),
+                                .readBudget = std::move(readBudget),
+                                .waitLimit = waitLimit},
         .driver = &kDeadlineDriver,
         .privacy = 1,
         .identifier = nullptr,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/mail/data/imap/operation_deadline.h"
+#include "features/mail/data/imap/read_budget.h"
 
 #include <libetpan/libetpan.h>
 
@@ -9,11 +10,12 @@
 
 namespace ostrel {
 
-// Puts `stream` under `deadline`: once it has passed, every read and write
-// fails at once, as on a lost connection, and before that no wait for the
-// server outlasts it (nor `waitLimit`, libetpan's limit for one wait).
-// The stream keeps the deadline alive and closes as before.
+// Puts `stream` under `deadline` and `readBudget`: once the deadline has
+// passed or more than the budget has been read, every read and write fails
+// at once, as on a lost connection, and before that no wait for the server
+// outlasts the deadline (nor `waitLimit`, libetpan's limit for one wait).
+// The stream keeps both alive and closes as before.
 void limitStreamTo(mailstream* stream, std::shared_ptr<const OperationDeadline> deadline,
-                   std::chrono::seconds waitLimit);
+                   std::shared_ptr<ReadBudget> readBudget, std::chrono::seconds waitLimit);
 
 } // namespace ostrel

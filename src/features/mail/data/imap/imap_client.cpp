@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace ostrel {
 
@@ -68,6 +69,27 @@ void forEachStaticItem(clist* messages, int type, Visit visit)
             }
         }
     }
+}
+
+// UID FETCH of one attribute: libetpan's result and the FETCH responses.
+std::pair<int, FetchListPtr> uidFetch(mailimap* imap, mailimap_set* set, mailimap_fetch_att* attribute)
+{
+    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
+    mailimap_fetch_type_new_fetch_att_list_add(type.get(), attribute);
+    clist* raw = nullptr;
+    const int result = mailimap_uid_fetch(imap, set, type.get(), &raw);
+    return std::pair(result, FetchListPtr(raw));
+}
+
+// An attribute of one FETCH response.
+mailimap_msg_att_static* staticItemOf(mailimap_msg_att* message, int type)
+{
+    for (auto* item = clist_begin(message->att_list); item != nullptr; item = clist_next(item)) {
+        if (auto* found = staticItem(contentOf<mailimap_msg_att_item>(item), type)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 mailimap_flag* newFlag(ImapFlag flag)
@@ -144,6 +166,11 @@ void ImapClient::dropConnection()
 
 void ImapClient::fail(int code, const QString& step) const
 {
+    // A server that keeps sending will do so again: not worth retrying.
+    if (!isImapCommandRefusal(code) && m_readBudget && m_readBudget->exceeded()) {
+        throw MailServerException(
+            oversizedAnswerText(QStringLiteral("IMAP"), m_config.imapHost, step, m_readBudget->limit()));
+    }
     if (!isImapCommandRefusal(code) && m_deadline && m_deadline->passed()) {
         throw MailServerException(lateAnswerText(QStringLiteral("IMAP"), m_config.imapHost, step, m_deadline->limit()),
                                   imapFailureAdvice(MAILIMAP_ERROR_STREAM));
@@ -166,8 +193,9 @@ void ImapClient::ensureLoggedIn()
     }
     if (m_imap->imap_stream == nullptr) {
         m_deadline = std::make_shared<const OperationDeadline>(m_settings.imapOperationLimit);
+        m_readBudget = std::make_shared<ReadBudget>(m_settings.imapReadLimit);
         auto* stream = openVerifiedTlsStream(m_config.imapHost, m_config.imapPort, m_settings, QStringLiteral("IMAP"),
-                                             m_deadline);
+                                             m_deadline, m_readBudget);
         const int greeting = mailimap_connect(m_imap, stream);
         if (greeting == MAILIMAP_NO_ERROR_AUTHENTICATED) {
             m_loggedIn = true;
@@ -228,11 +256,7 @@ std::vector<quint32> ImapClient::fetchUids(quint32 first, quint32 last)
 {
     ensureLoggedIn();
     SetPtr set(mailimap_set_new_interval(first, last));
-    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(), mailimap_fetch_att_new_uid());
-    clist* raw = nullptr;
-    const int result = mailimap_uid_fetch(m_imap, set.get(), type.get(), &raw);
-    FetchListPtr messages(raw);
+    auto [result, messages] = uidFetch(m_imap, set.get(), mailimap_fetch_att_new_uid());
     if (result != MAILIMAP_NO_ERROR) {
         fail(result, QStringLiteral("UID FETCH %1:%2 (UID)").arg(first).arg(last));
     }
@@ -242,16 +266,32 @@ std::vector<quint32> ImapClient::fetchUids(quint32 first, quint32 last)
     return uids;
 }
 
+std::optional<qint64> ImapClient::messageSize(quint32 uid)
+{
+    ensureLoggedIn();
+    auto set = singleUid(uid);
+    auto [result, messages] = uidFetch(m_imap, set.get(), mailimap_fetch_att_new_rfc822_size());
+    if (result != MAILIMAP_NO_ERROR) {
+        fail(result, QStringLiteral("UID FETCH %1 (RFC822.SIZE)").arg(uid));
+    }
+    // Unsolicited FETCH responses for other messages may come along.
+    for (auto* message = clist_begin(messages.get()); message != nullptr; message = clist_next(message)) {
+        auto* attributes = contentOf<mailimap_msg_att>(message);
+        const auto* uidItem = staticItemOf(attributes, MAILIMAP_MSG_ATT_UID);
+        const auto* sizeItem = staticItemOf(attributes, MAILIMAP_MSG_ATT_RFC822_SIZE);
+        if (uidItem != nullptr && uidItem->att_data.att_uid == uid && sizeItem != nullptr) {
+            return qint64(sizeItem->att_data.att_rfc822_size);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QByteArray> ImapClient::fetchWholeMessage(quint32 uid)
 {
     ensureLoggedIn();
     auto set = singleUid(uid);
-    FetchTypePtr type(mailimap_fetch_type_new_fetch_att_list_empty());
-    mailimap_fetch_type_new_fetch_att_list_add(type.get(),
-                                               mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
-    clist* raw = nullptr;
-    const int result = mailimap_uid_fetch(m_imap, set.get(), type.get(), &raw);
-    FetchListPtr messages(raw);
+    auto [result, messages]
+        = uidFetch(m_imap, set.get(), mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
     if (result != MAILIMAP_NO_ERROR) {
         fail(result, QStringLiteral("UID FETCH %1 BODY.PEEK[]").arg(uid));
     }

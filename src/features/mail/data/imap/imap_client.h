@@ -4,6 +4,7 @@
 #include "features/mail/data/imap/imap_inbox_status.h"
 #include "features/mail/data/imap/mail_connection_settings.h"
 #include "features/mail/data/imap/operation_deadline.h"
+#include "features/mail/data/imap/read_budget.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,8 +33,9 @@ enum class ImapFlag : std::uint8_t { seen, flagged, deleted };
 
 // One blocking IMAP connection over libetpan. The first command connects
 // (implicit TLS, certificate checked before LOGIN) and logs in; from then on
-// the whole conversation has the settings' imapOperationLimit, after which
-// it fails as on a lost connection. Failures raise MailServerException
+// the whole conversation has the settings' imapOperationLimit and may read
+// imapReadLimit bytes, past either of which it fails as on a lost connection
+// (with a text that says which). Failures raise MailServerException
 // naming the step, with the server's answer when it refused a command. Not
 // thread-safe: one caller at a time.
 class ImapClient {
@@ -47,6 +49,9 @@ public:
     ImapInboxStatus select(const QByteArray& mailbox);
     // UIDs of the messages in first:last, as the server lists them.
     std::vector<quint32> fetchUids(quint32 first, quint32 last);
+    // The message's size in bytes (RFC822.SIZE) by UID; nothing when the
+    // server reports none, as for a UID that does not exist.
+    std::optional<qint64> messageSize(quint32 uid);
     // The whole message by UID (BODY.PEEK[]); nothing when there is no such UID.
     std::optional<QByteArray> fetchWholeMessage(quint32 uid);
     void storeFlag(quint32 uid, ImapFlag flag, bool add);
@@ -70,6 +75,7 @@ private:
     MailConnectionSettings m_settings;
     mailimap* m_imap;
     std::shared_ptr<const OperationDeadline> m_deadline;
+    std::shared_ptr<ReadBudget> m_readBudget;
     bool m_loggedIn = false;
 };
 

@@ -24,6 +24,8 @@ public:
     // sent when first ≥ next. INBOX must be selected already.
     virtual QCoro::Task<QList<quint32>> uidsInRange(quint32 first, quint32 next) = 0;
     // The whole message (BODY.PEEK[], so \Seen is left alone), decoded.
+    // One the server reports larger than MimeBudget allows is not
+    // downloaded: UnreadableMessage, as for downloadAttachment.
     virtual QCoro::Task<MailMessage> fetchMessage(quint32 uid) = 0;
     virtual QCoro::Task<QByteArray> downloadAttachment(quint32 uid, QString partId) = 0;
     virtual QCoro::Task<void> setSeen(quint32 uid, bool seen) = 0;

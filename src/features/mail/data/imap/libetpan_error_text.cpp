@@ -108,4 +108,12 @@ QString lateAnswerText(const QString& service, const QString& host, const QStrin
         .arg(std::chrono::ceil<std::chrono::seconds>(limit).count());
 }
 
+QString oversizedAnswerText(const QString& service, const QString& host, const QString& step, qint64 limit)
+{
+    constexpr qint64 megabyte = qint64(1024) * 1024;
+    const auto amount = limit % megabyte == 0 ? QStringLiteral("%1 MB").arg(limit / megabyte)
+                                              : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("The %1 server %2 sent more than %3: %4 was given up.").arg(service, host, amount, step);
+}
+
 } // namespace ostrel

@@ -20,4 +20,8 @@ bool isImapCommandRefusal(int code);
 QString lateAnswerText(const QString& service, const QString& host, const QString& step,
                        std::chrono::milliseconds limit);
 
+// "The IMAP server mail.example.org sent more than 192 MB: UID FETCH 5
+// BODY.PEEK[] was given up." for an operation stopped by its read budget.
+QString oversizedAnswerText(const QString& service, const QString& host, const QString& step, qint64 limit);
+
 } // namespace ostrel

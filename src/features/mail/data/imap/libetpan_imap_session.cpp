@@ -4,6 +4,7 @@
 #include "core/errors/mail_server_exception.h"
 #include "features/mail/data/mime/gmime_runtime.h"
 #include "features/mail/data/imap/imap_client.h"
+#include "features/mail/data/mime/mime_budget.h"
 #include "features/mail/data/mime/mime_message_decoder.h"
 #include "features/mail/data/mime/outgoing_message.h"
 #include "features/mail/data/imap/smtp_sender.h"
@@ -92,6 +93,16 @@ void restoreOn(ImapClient& client, const QString& messageId, std::initializer_li
     }
 }
 
+// The whole message, unless the server says it is larger than a message
+// read here may be: then nothing is downloaded (UnreadableMessage).
+std::optional<QByteArray> fetchWithinBudget(ImapClient& client, quint32 uid)
+{
+    if (const auto size = client.messageSize(uid)) {
+        MimeBudget::checkSize(*size);
+    }
+    return client.fetchWholeMessage(uid);
+}
+
 QString newMessageIdToken()
 {
     auto* random = QRandomGenerator::system();
@@ -144,7 +155,7 @@ QCoro::Task<MailMessage> LibetpanImapSession::fetchMessage(quint32 uid)
 {
     return runOnWorker(m_settings.workers, [client = client(), uid] {
         client->select(kInbox);
-        const auto raw = client->fetchWholeMessage(uid);
+        const auto raw = fetchWithinBudget(*client, uid);
         if (!raw) {
             throw MailServerException(QStringLiteral("Message %1 is no longer in the INBOX.").arg(uid));
         }
@@ -156,7 +167,7 @@ QCoro::Task<QByteArray> LibetpanImapSession::downloadAttachment(quint32 uid, QSt
 {
     return runOnWorker(m_settings.workers, [client = client(), uid, partId] {
         client->select(kInbox);
-        const auto raw = client->fetchWholeMessage(uid);
+        const auto raw = fetchWithinBudget(*client, uid);
         auto content = raw ? mimePartContent(*raw, partId) : std::nullopt;
         if (!content) {
             throw MailServerException(QStringLiteral("Attachment part %1 was not found.").arg(partId));

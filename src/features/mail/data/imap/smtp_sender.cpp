@@ -19,15 +19,22 @@ struct SmtpFree {
 
 class SmtpConversation {
 public:
-    SmtpConversation(mailsmtp* session, QString host, std::shared_ptr<const OperationDeadline> deadline)
+    SmtpConversation(mailsmtp* session, QString host, std::shared_ptr<const OperationDeadline> deadline,
+                     std::shared_ptr<const ReadBudget> readBudget)
         : m_session(session)
         , m_host(std::move(host))
         , m_deadline(std::move(deadline))
+        , m_readBudget(std::move(readBudget))
     {
     }
 
     [[noreturn]] void fail(int code, const QString& step, const QByteArray& reply, int replyCode = 0) const
     {
+        if (replyCode == 0 && m_readBudget->exceeded()) {
+            throw MailServerException(
+                oversizedAnswerText(QStringLiteral("SMTP"), m_host, step, m_readBudget->limit()),
+                RetryAdvice{.mayHaveBeenDelivered = m_messageHandedOver});
+        }
         if (replyCode == 0 && m_deadline->passed()) {
             throw MailServerException(lateAnswerText(QStringLiteral("SMTP"), m_host, step, m_deadline->limit()),
                                       smtpFailureAdvice(MAILSMTP_ERROR_STREAM, 0, m_messageHandedOver));
@@ -91,6 +98,7 @@ private:
     mailsmtp* m_session;
     QString m_host;
     std::shared_ptr<const OperationDeadline> m_deadline;
+    std::shared_ptr<const ReadBudget> m_readBudget;
     bool m_messageHandedOver = false;
 };
 
@@ -111,9 +119,11 @@ void SmtpSender::send(const OutgoingMessage& message) const
     }
     mailsmtp_set_timeout(session.get(), time_t(m_settings.timeout.count()));
     auto deadline = std::make_shared<const OperationDeadline>(m_settings.smtpSendLimit);
-    SmtpConversation smtp(session.get(), host, deadline);
+    auto readBudget = std::make_shared<ReadBudget>(m_settings.smtpReadLimit);
+    SmtpConversation smtp(session.get(), host, deadline, readBudget);
 
-    auto* stream = openVerifiedTlsStream(host, m_config.smtpPort, m_settings, QStringLiteral("SMTP"), deadline);
+    auto* stream
+        = openVerifiedTlsStream(host, m_config.smtpPort, m_settings, QStringLiteral("SMTP"), deadline, readBudget);
     // On failure libetpan closes the stream itself.
     smtp.check(mailsmtp_connect(session.get(), stream), QStringLiteral("greeting"));
     try {

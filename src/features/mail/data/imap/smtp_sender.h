@@ -10,7 +10,7 @@ namespace ostrel {
 // to the SMTP host (the IMAP host when none is set) with the certificate
 // checked before anything is sent, EHLO "ostrel", AUTH PLAIN, MAIL FROM,
 // RCPT TO for every recipient, DATA, and QUIT whether or not that worked;
-// all of it within the settings' smtpSendLimit.
+// all of it within the settings' smtpSendLimit and smtpReadLimit.
 // Blocking. Failures raise MailServerException with the server's reply and
 // its retry advice (see smtpFailureAdvice).
 class SmtpSender {

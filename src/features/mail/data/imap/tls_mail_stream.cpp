@@ -53,7 +53,8 @@ std::vector<QByteArray> peerChain(mailstream* stream)
 } // namespace
 
 mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConnectionSettings& settings,
-                                  const QString& service, std::shared_ptr<const OperationDeadline> deadline)
+                                  const QString& service, std::shared_ptr<const OperationDeadline> deadline,
+                                  std::shared_ptr<ReadBudget> readBudget)
 {
     const auto where = QStringLiteral("%1 server %2:%3").arg(service, host).arg(port);
     const auto timeout = time_t(deadline->nextWait(settings.timeout).count());
@@ -82,7 +83,7 @@ mailstream* openVerifiedTlsStream(const QString& host, int port, const MailConne
         mailstream_close(stream);
         throw;
     }
-    limitStreamTo(stream, std::move(deadline), settings.timeout);
+    limitStreamTo(stream, std::move(deadline), std::move(readBudget), settings.timeout);
     return stream;
 }
 

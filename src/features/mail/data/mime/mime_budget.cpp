@@ -124,10 +124,7 @@ private:
         if (!closing && !m_boundaries.contains(rest.toByteArray())) {
             return false;
         }
-        if (++m_parts > MimeBudget::kMaxParts) {
-            throw UnreadableMessage(
-                QStringLiteral("This message was not read: it has more than %1 parts.").arg(MimeBudget::kMaxParts));
-        }
+        MimeBudget::checkPartCount(++m_parts);
         for (auto level = m_levels.size(); level-- > 0;) {
             const auto& boundary = m_levels[level].boundary;
             if (boundary.isEmpty()) {
@@ -193,17 +190,30 @@ private:
     DeclaredType m_blockType;
     std::optional<QByteArray> m_pendingType;
     bool m_typeOfHeaderBlock = false;
-    int m_parts = 0;
+    qint64 m_parts = 0;
 };
 
 } // namespace
 
-void MimeBudget::check(QByteArrayView raw)
+void MimeBudget::checkSize(qint64 bytes)
 {
-    if (raw.size() > kMaxBytes) {
+    if (bytes > kMaxBytes) {
         throw UnreadableMessage(QStringLiteral("This message was not read: it is larger than %1 MB.")
                                     .arg(kMaxBytes / (qsizetype(1024) * 1024)));
     }
+}
+
+void MimeBudget::checkPartCount(qint64 parts)
+{
+    if (parts > kMaxParts) {
+        throw UnreadableMessage(
+            QStringLiteral("This message was not read: it has more than %1 parts.").arg(MimeBudget::kMaxParts));
+    }
+}
+
+void MimeBudget::check(QByteArrayView raw)
+{
+    checkSize(raw.size());
     ensureGMimeInitialised();
     MimeShapeScan scan;
     qsizetype start = 0;

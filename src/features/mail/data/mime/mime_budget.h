@@ -20,6 +20,10 @@ public:
 
     // Raises UnreadableMessage naming the first limit `raw` passes.
     static void check(QByteArrayView raw);
+    // The same for what is known of a message before reading it: its size
+    // in bytes, its number of parts so far.
+    static void checkSize(qint64 bytes);
+    static void checkPartCount(qint64 parts);
 };
 
 } // namespace ostrel
