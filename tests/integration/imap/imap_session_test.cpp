@@ -3,6 +3,7 @@
 
 #include "core/errors/mail_server_exception.h"
 #include "features/mail/data/imap/libetpan_imap_session.h"
+#include "features/mail/domain/unreadable_message.h"
 #include "mail_servers.h"
 #include "support/await.h"
 
@@ -114,7 +115,6 @@ TEST_F(ImapSessionTest, ReadsALargeMessageWithinTheReadLimitOnly)
     Dovecot::save(u"ann"_qs, "From: bob@example.test\r\nSubject: large\r\nMessage-ID: <large@example.test>\r\n\r\n"
                                  + QByteArray("A line of a long message, one of very many.\r\n").repeated(70000));
     const auto uid = uidOf(u"ann"_qs, u"<large@example.test>"_qs);
-    const auto host = testing::testImapConfig(u"ann"_qs).imapHost;
 
     struct Row {
         qint64 readLimit;
@@ -123,8 +123,8 @@ TEST_F(ImapSessionTest, ReadsALargeMessageWithinTheReadLimitOnly)
     const std::vector<Row> rows{
         {MailConnectionSettings::kDefaultImapReadLimit, u"large"_qs},
         {4 * megabyte, u"large"_qs},
-        {2 * megabyte,
-         QStringLiteral("The IMAP server %1 sent more than 2 MB: UID FETCH %2 BODY.PEEK[] was given up.").arg(host).arg(uid)},
+        // Past what the connection may read, the message is kept as unreadable.
+        {2 * megabyte, u"This message was not read: the server sent more of it than a connection may read."_qs},
     };
     for (const auto& row : rows) {
         auto settings = testing::testConnectionSettings();
@@ -133,8 +133,8 @@ TEST_F(ImapSessionTest, ReadsALargeMessageWithinTheReadLimitOnly)
         QString outcome;
         try {
             outcome = await(session.fetchMessage(uid)).subject.value_or(QString());
-        } catch (const MailServerException& error) {
-            outcome = error.text();
+        } catch (const UnreadableMessage& unreadable) {
+            outcome = unreadable.text();
         }
         await(session.close());
         EXPECT_EQ(outcome, row.outcome) << "read limit " << row.readLimit;

@@ -282,6 +282,8 @@ struct SessionCase {
     ServerScript script;
     std::function<QCoro::Task<QString>(std::shared_ptr<LibetpanImapSession>)> run;
     QString outcome;
+    // What the session may read, when not the usual limit.
+    std::optional<qint64> readLimit = std::nullopt;
 
     friend void PrintTo(const SessionCase& sessionCase, std::ostream* out) { *out << sessionCase.name; }
 };
@@ -292,9 +294,9 @@ TEST_P(ImapSessionWire, EndsAsScripted)
 {
     QObject owner;
     auto* server = testing::LoopbackTlsServer::scripted({GetParam().script}, &owner);
-    auto session
-        = std::make_shared<LibetpanImapSession>(testing::configFor(*server),
-                                                testing::settingsTrustingTestCa(testing::kWireReadLimit));
+    auto settings = testing::settingsTrustingTestCa(testing::kWireReadLimit);
+    settings.imapReadLimit = GetParam().readLimit.value_or(settings.imapReadLimit);
+    auto session = std::make_shared<LibetpanImapSession>(testing::configFor(*server), settings);
     QString outcome;
     try {
         outcome = testing::await(GetParam().run(session));
@@ -410,6 +412,21 @@ std::vector<SessionCase> sessionCases()
                      fetchingSized({"* 7 FETCH (UID 20 RFC822.SIZE 999999999)", "* 2 FETCH (UID 5 RFC822.SIZE 40)"},
                                    true),
                      subjectOfUidFive, u"small after all"_qs});
+    {
+        // Said to be small, then sent without end: the message is kept as
+        // unreadable instead of failing the pass again at every sync.
+        auto script = loggedIn();
+        selectingInbox(script, "2")
+            .expect("3 UID FETCH 5 (RFC822.SIZE)")
+            .send("* 2 FETCH (UID 5 RFC822.SIZE 40)")
+            .send("3 OK Fetch completed")
+            .expect("4 UID FETCH 5 (BODY.PEEK[])")
+            .send("* 2 FETCH (UID 5 BODY[] {4000000000}");
+        cases.push_back({"saidSmallThenSentWithoutEndIsUnreadable", flooding(script, ""), subjectOfUidFive,
+                         u"unreadable: This message was not read: the server sent more of it than a connection may "
+                         u"read."_qs,
+                         kFloodReadLimit});
+    }
     cases.push_back({"expungesOnlyTheMessageWithUidPlus",
                      deletingWithoutTrash("IMAP4rev1 UIDPLUS", "6 UID EXPUNGE 5"), trashUidFive, u"deleted"_qs});
     cases.push_back({"expungesTheMailboxWithoutUidPlus", deletingWithoutTrash("IMAP4rev1", "6 EXPUNGE"),

@@ -266,6 +266,11 @@ std::vector<quint32> ImapClient::fetchUids(quint32 first, quint32 last)
     return uids;
 }
 
+bool ImapClient::readLimitReached() const
+{
+    return m_readBudget && m_readBudget->exceeded();
+}
+
 std::optional<qint64> ImapClient::messageSize(quint32 uid)
 {
     ensureLoggedIn();

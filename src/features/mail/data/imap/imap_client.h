@@ -54,6 +54,8 @@ public:
     std::optional<qint64> messageSize(quint32 uid);
     // The whole message by UID (BODY.PEEK[]); nothing when there is no such UID.
     std::optional<QByteArray> fetchWholeMessage(quint32 uid);
+    // Whether the connection was given up for reading more than it may.
+    bool readLimitReached() const;
     void storeFlag(quint32 uid, ImapFlag flag, bool add);
     std::vector<ListedMailbox> list(const QByteArray& pattern);
     void moveMessages(const std::vector<quint32>& uids, const QByteArray& mailbox);

@@ -6,6 +6,7 @@
 #include "features/mail/data/imap/imap_client.h"
 #include "features/mail/data/mime/mime_budget.h"
 #include "features/mail/data/mime/mime_message_decoder.h"
+#include "features/mail/domain/unreadable_message.h"
 #include "features/mail/data/mime/outgoing_message.h"
 #include "features/mail/data/imap/smtp_sender.h"
 
@@ -93,14 +94,23 @@ void restoreOn(ImapClient& client, const QString& messageId, std::initializer_li
     }
 }
 
-// The whole message, unless the server says it is larger than a message
-// read here may be: then nothing is downloaded (UnreadableMessage).
+// The whole message, unless it is larger than a message read here may be:
+// then nothing (more) is downloaded and it is UnreadableMessage, so that it
+// never stops the account's sync, also when the server said it was smaller.
 std::optional<QByteArray> fetchWithinBudget(ImapClient& client, quint32 uid)
 {
     if (const auto size = client.messageSize(uid)) {
         MimeBudget::checkSize(*size);
     }
-    return client.fetchWholeMessage(uid);
+    try {
+        return client.fetchWholeMessage(uid);
+    } catch (const MailServerException&) {
+        if (!client.readLimitReached()) {
+            throw;
+        }
+    }
+    throw UnreadableMessage(
+        QStringLiteral("This message was not read: the server sent more of it than a connection may read."));
 }
 
 QString newMessageIdToken()
