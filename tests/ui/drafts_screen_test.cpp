@@ -54,7 +54,7 @@ protected:
     {
         auto* view = screen->list();
         const QRect rect = view->visualRect(view->rows().index(row));
-        const QPoint at = onDelete ? view->deleteRect(row).center() : rect.center();
+        const QPoint at = onDelete ? view->buttonRect(row).center() : rect.center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         settle();
     }
@@ -74,7 +74,7 @@ TEST_F(DraftsScreenTest, TheOutboxComesFirstAndBothGroupsKeepNewestFirst)
         (QStringList {QStringLiteral("Outbox, sends automatically"), QStringLiteral("Subject c"),
             QStringLiteral("Drafts"), QStringLiteral("Subject b"), QStringLiteral("Subject a")}));
     EXPECT_TRUE(screen->list()->rows().rowAt(2).gapBefore);
-    EXPECT_TRUE(screen->list()->deleteRect(0).isEmpty()) << "labels have no button";
+    EXPECT_TRUE(screen->list()->buttonRect(0).isEmpty()) << "labels have no button";
 }
 
 TEST_F(DraftsScreenTest, AnOutboxAloneHasNoGapAndDeletingTheLastEntryShowsTheEmptyText)

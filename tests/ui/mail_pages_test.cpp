@@ -86,7 +86,7 @@ TEST_F(MailPagesTest, AnEmptyFolderSaysSoAndSentRowsHaveNoButton)
     auto* sent = show(new FolderScreen(context, sentPage()));
     ASSERT_EQ(sent->list()->rowCount(), 1);
     EXPECT_FALSE(sent->emptyLine()->isVisible());
-    EXPECT_TRUE(sent->list()->actionRect(0).isEmpty());
+    EXPECT_TRUE(sent->list()->buttonRect(0).isEmpty());
 }
 
 TEST_F(MailPagesTest, RestoringFromTrashQueuesTheMoveAndShowsTheMessageInTheInbox)
@@ -97,7 +97,7 @@ TEST_F(MailPagesTest, RestoringFromTrashQueuesTheMoveAndShowsTheMessageInTheInbo
     auto* trash = show(new FolderScreen(context, trashPage()));
     ASSERT_EQ(trash->list()->rowCount(), 1);
 
-    QTest::mouseClick(trash->list()->viewport(), Qt::LeftButton, {}, trash->list()->actionRect(0).center());
+    QTest::mouseClick(trash->list()->viewport(), Qt::LeftButton, {}, trash->list()->buttonRect(0).center());
     settle();
     EXPECT_EQ(folderOf(QStringLiteral("1")), QStringLiteral("INBOX"));
     EXPECT_EQ(context.mail->state().value().inbox().size(), 2);
@@ -116,7 +116,7 @@ TEST_F(MailPagesTest, WakeNowReturnsASnoozedMessageWithoutAServerCall)
     auto* snoozed = show(new FolderScreen(context, snoozedPage()));
     ASSERT_EQ(snoozed->list()->rowCount(), 1);
 
-    QTest::mouseClick(snoozed->list()->viewport(), Qt::LeftButton, {}, snoozed->list()->actionRect(0).center());
+    QTest::mouseClick(snoozed->list()->viewport(), Qt::LeftButton, {}, snoozed->list()->buttonRect(0).center());
     settle();
     EXPECT_EQ(folderOf(QStringLiteral("1")), QStringLiteral("INBOX"));
     EXPECT_EQ(queued(), queuedBefore);

@@ -2,14 +2,10 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
-#include "core/theme/theme_widgets.h"
 #include "features/composer/presentation/drafts_list_model.h"
 
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 
 namespace ostrel {
 
@@ -18,25 +14,19 @@ namespace {
 constexpr int kInsetX = 8;
 constexpr int kPaddingX = 14;
 constexpr int kIconSize = 18;
-constexpr int kDeleteSize = 30;
-constexpr int kDeleteIconSize = 16;
 constexpr int kGap = 12;
 constexpr qreal kRadius = 9;
-const QString kDeleteTooltip = QStringLiteral("Delete draft");
-
-QRect deleteSquare(const QRect& row)
-{
-    return {row.right() - kInsetX - kPaddingX / 2 - kDeleteSize + 1, row.center().y() - kDeleteSize / 2 + 1,
-        kDeleteSize, kDeleteSize};
-}
 
 } // namespace
 
 class DraftsListView::RowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit RowDelegate(DraftsListView* view)
+        : QStyledItemDelegate(view)
+        , m_view(*view)
+    {
+    }
 
-    void setPointer(QPoint pointer) { m_pointer = pointer; }
     void setNow(const QDateTime& now) { m_now = now; }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
@@ -86,16 +76,8 @@ private:
         painter->drawPixmap(QPointF(left, area.center().y() - kIconSize / 2.0),
             ostrelPixmap(icon, row.outbox ? theme.accent : theme.muted, kIconSize, ratio));
 
-        const QRect square = deleteSquare(option.rect);
-        const bool overDelete = square.contains(m_pointer);
-        if (overDelete) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(withOpacity(theme.error, 0.12));
-            painter->drawRoundedRect(square, 8, 8);
-        }
-        painter->drawPixmap(QPointF(square.center().x() - kDeleteIconSize / 2.0 + 0.5,
-                                square.center().y() - kDeleteIconSize / 2.0 + 0.5),
-            ostrelPixmap(QStringLiteral("trash-2"), overDelete ? theme.error : theme.muted, kDeleteIconSize, ratio));
+        const QRect square = RowButtonListView::buttonSquare(option.rect);
+        m_view.paintButton(*painter, square, QStringLiteral("trash-2"), theme.error);
 
         const QFont small = OstrelTheme::font(12);
         qreal right = square.left() - kGap;
@@ -127,18 +109,17 @@ private:
             painter->fontMetrics().elidedText(DraftsListModel::subtitleOf(row.draft), Qt::ElideRight, room));
     }
 
-    QPoint m_pointer {-1, -1};
+    const DraftsListView& m_view;
     QDateTime m_now;
 };
 
 DraftsListView::DraftsListView(QWidget* parent)
-    : QListView(parent)
+    : RowButtonListView(parent)
     , m_model(new DraftsListModel(this))
     , m_delegate(new RowDelegate(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
-    makeRowList(*this);
 }
 
 void DraftsListView::showDrafts(const QList<LocalDraft>& drafts, const QDateTime& now)
@@ -147,61 +128,25 @@ void DraftsListView::showDrafts(const QList<LocalDraft>& drafts, const QDateTime
     m_model->showDrafts(drafts);
 }
 
-QRect DraftsListView::deleteRect(int row) const
+bool DraftsListView::opens(int row) const
 {
-    if (row < 0 || row >= m_model->rowCount() || m_model->rowAt(row).isSection()) {
-        return {};
-    }
-    return deleteSquare(visualRect(m_model->index(row)));
+    return !m_model->rowAt(row).isSection();
 }
 
-void DraftsListView::mouseMoveEvent(QMouseEvent* event)
+QString DraftsListView::buttonTooltip() const
 {
-    QListView::mouseMoveEvent(event);
-    const QPoint position = event->position().toPoint();
-    m_delegate->setPointer(position);
-    const QModelIndex index = indexAt(position);
-    const bool onDraft = index.isValid() && !m_model->rowAt(index.row()).isSection();
-    setCursor(onDraft ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
+    return QStringLiteral("Delete draft");
 }
 
-void DraftsListView::leaveEvent(QEvent* event)
+void DraftsListView::activate(int row, bool onButton)
 {
-    QListView::leaveEvent(event);
-    m_delegate->setPointer({-1, -1});
-    viewport()->update();
-}
-
-void DraftsListView::mouseReleaseEvent(QMouseEvent* event)
-{
-    QListView::mouseReleaseEvent(event);
-    const QPoint position = event->position().toPoint();
-    const QModelIndex index = indexAt(position);
-    if (event->button() != Qt::LeftButton || !index.isValid() || m_model->rowAt(index.row()).isSection()) {
-        return;
-    }
     // Copied: the signal's receivers may refill the model.
-    const LocalDraft clicked = m_model->rowAt(index.row()).draft;
-    if (deleteRect(index.row()).contains(position)) {
+    const LocalDraft clicked = m_model->rowAt(row).draft;
+    if (onButton) {
         Q_EMIT deleteClicked(clicked);
     } else {
         Q_EMIT draftClicked(clicked);
     }
-}
-
-bool DraftsListView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (deleteRect(indexAt(help->pos()).row()).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), kDeleteTooltip, viewport());
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
-    return QListView::viewportEvent(event);
 }
 
 } // namespace ostrel

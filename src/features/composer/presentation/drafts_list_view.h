@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/theme/row_button_list_view.h"
 #include "features/mail/domain/local_draft.h"
-
-#include <QListView>
 
 namespace ostrel {
 
@@ -12,7 +11,7 @@ class DraftsListModel;
 // scheduled send or a draft), the subject over the recipients and the first
 // line, and a delete button at the right. A click on the button deletes, a
 // click anywhere else on a row opens the draft.
-class DraftsListView : public QListView {
+class DraftsListView : public RowButtonListView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 60;
@@ -23,18 +22,17 @@ public:
 
     void showDrafts(const QList<LocalDraft>& drafts, const QDateTime& now);
     const DraftsListModel& rows() const { return *m_model; }
-    // The delete button of `row` in viewport coordinates; empty on a label.
-    QRect deleteRect(int row) const;
 
 Q_SIGNALS:
     void draftClicked(const LocalDraft& draft);
     void deleteClicked(const LocalDraft& draft);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
+    // Section labels neither open nor carry the delete button.
+    bool opens(int row) const override;
+    bool hasButton(int row) const override { return opens(row); }
+    QString buttonTooltip() const override;
+    void activate(int row, bool onButton) override;
 
 private:
     DraftsListModel* m_model;

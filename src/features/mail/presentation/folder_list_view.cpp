@@ -1,16 +1,11 @@
 #include "features/mail/presentation/folder_list_view.h"
 
-#include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
-#include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/inbox_texts.h"
 #include "features/mail/presentation/message_list_model.h"
 
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 
 namespace ostrel {
 
@@ -18,8 +13,6 @@ namespace {
 
 constexpr int kInsetX = 8;
 constexpr int kPaddingX = 14;
-constexpr int kActionSize = 30;
-constexpr int kActionIconSize = 16;
 constexpr int kGap = 10;
 constexpr qreal kRadius = 9;
 
@@ -33,25 +26,17 @@ QString iconFor(FolderListView::RowAction action)
     return action == FolderListView::RowAction::wake ? QStringLiteral("alarm-clock") : QStringLiteral("undo-2");
 }
 
-// The action button's square at the right end of a row.
-QRect actionSquare(const QRect& row)
-{
-    return {row.right() - kInsetX - kPaddingX / 2 - kActionSize + 1, row.center().y() - kActionSize / 2 + 1,
-            kActionSize, kActionSize};
-}
-
 } // namespace
 
 class FolderListView::RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(RowAction action, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_action(action)
+    explicit RowDelegate(FolderListView* view)
+        : QStyledItemDelegate(view)
+        , m_view(*view)
     {
     }
 
     void setNow(const QDateTime& now) { m_now = now; }
-    void setPointer(QPoint pointer) { m_pointer = pointer; }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kRowHeight}; }
 
@@ -70,18 +55,9 @@ public:
         }
 
         qreal right = row.right() - kPaddingX;
-        if (m_action != RowAction::none) {
-            const QRect square = actionSquare(option.rect);
-            if (square.contains(m_pointer)) {
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(withOpacity(theme.accent, 0.12));
-                painter->drawRoundedRect(square, 8, 8);
-            }
-            const qreal ratio = painter->device()->devicePixelRatioF();
-            const QColor iconColor = square.contains(m_pointer) ? theme.accent : theme.muted;
-            painter->drawPixmap(QPointF(square.center().x() - kActionIconSize / 2.0 + 0.5,
-                                        square.center().y() - kActionIconSize / 2.0 + 0.5),
-                                ostrelPixmap(iconFor(m_action), iconColor, kActionIconSize, ratio));
+        if (m_view.rowAction() != RowAction::none) {
+            const QRect square = RowButtonListView::buttonSquare(option.rect);
+            m_view.paintButton(*painter, square, iconFor(m_view.rowAction()), theme.accent);
             right = square.left() - kGap;
         }
 
@@ -118,21 +94,18 @@ public:
     }
 
 private:
-    RowAction m_action;
+    const FolderListView& m_view;
     QDateTime m_now;
-    QPoint m_pointer{-1, -1};
 };
 
 FolderListView::FolderListView(RowAction action, QWidget* parent)
-    : QListView(parent)
+    : RowButtonListView(parent)
     , m_action(action)
     , m_model(new MessageListModel(this))
-    , m_delegate(new RowDelegate(action, this))
+    , m_delegate(new RowDelegate(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
-    makeRowList(*this);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void FolderListView::showMessages(const QList<StoredMessage>& messages, const QDateTime& now)
@@ -146,64 +119,20 @@ int FolderListView::rowCount() const
     return m_model->rowCount();
 }
 
-QRect FolderListView::actionRect(int row) const
+QString FolderListView::buttonTooltip() const
 {
-    if (m_action == RowAction::none) {
-        return {};
-    }
-    return actionSquare(visualRect(m_model->index(row)));
+    return tooltipFor(m_action);
 }
 
-const StoredMessage* FolderListView::messageAt(QPoint position) const
+void FolderListView::activate(int row, bool onButton)
 {
-    const QModelIndex index = indexAt(position);
-    return index.isValid() ? &m_model->itemAt(index.row()).thread.latest : nullptr;
-}
-
-void FolderListView::mouseMoveEvent(QMouseEvent* event)
-{
-    QListView::mouseMoveEvent(event);
-    m_delegate->setPointer(event->position().toPoint());
-    viewport()->update();
-}
-
-void FolderListView::leaveEvent(QEvent* event)
-{
-    QListView::leaveEvent(event);
-    m_delegate->setPointer({-1, -1});
-    viewport()->update();
-}
-
-void FolderListView::mouseReleaseEvent(QMouseEvent* event)
-{
-    QListView::mouseReleaseEvent(event);
-    const QPoint position = event->position().toPoint();
-    const StoredMessage* message = event->button() == Qt::LeftButton ? messageAt(position) : nullptr;
-    if (!message) {
-        return;
-    }
     // Copied: the signal's receivers may refill the model.
-    const StoredMessage clicked = *message;
-    if (actionRect(indexAt(position).row()).contains(position)) {
+    const StoredMessage clicked = m_model->itemAt(row).thread.latest;
+    if (onButton) {
         Q_EMIT actionClicked(clicked);
     } else {
         Q_EMIT rowClicked(clicked);
     }
-}
-
-bool FolderListView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex index = indexAt(help->pos());
-        if (index.isValid() && actionRect(index.row()).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), tooltipFor(m_action), viewport());
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
-    return QListView::viewportEvent(event);
 }
 
 } // namespace ostrel

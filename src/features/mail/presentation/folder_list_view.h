@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/theme/row_button_list_view.h"
 #include "features/mail/domain/stored_message.h"
 
 #include <QDateTime>
-#include <QListView>
 
 namespace ostrel {
 
@@ -13,7 +13,7 @@ class MessageListModel;
 // the right and, where the page has one, a row action button (wake or
 // restore) after it. A click on the button runs the action; a click anywhere
 // else opens the message.
-class FolderListView : public QListView {
+class FolderListView : public RowButtonListView {
     Q_OBJECT
 public:
     enum class RowAction { none, wake, restore };
@@ -25,23 +25,17 @@ public:
     void showMessages(const QList<StoredMessage>& messages, const QDateTime& now);
     int rowCount() const;
     RowAction rowAction() const { return m_action; }
-    // Where the action button of `row` is, in viewport coordinates; empty
-    // without a row action.
-    QRect actionRect(int row) const;
 
 Q_SIGNALS:
     void rowClicked(const StoredMessage& message);
     void actionClicked(const StoredMessage& message);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
+    bool hasButton(int /*row*/) const override { return m_action != RowAction::none; }
+    QString buttonTooltip() const override;
+    void activate(int row, bool onButton) override;
 
 private:
-    const StoredMessage* messageAt(QPoint position) const;
-
     RowAction m_action;
     MessageListModel* m_model;
     class RowDelegate;
