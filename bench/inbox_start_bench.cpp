@@ -11,11 +11,11 @@
 #include "core/async/local_time_zone.h"
 #include "core/db/app_database.h"
 #include "features/mail/data/store/database_message_store.h"
-#include "features/mail/presentation/inbox_screen.h"
-#include "features/mail/presentation/message_list_panel.h"
-#include "features/mail/presentation/desktop_inbox.h"
-#include "features/mail/presentation/message_list_view.h"
-#include "features/mail/presentation/message_list_model.h"
+#include "features/mail/presentation/inbox/desktop_inbox.h"
+#include "features/mail/presentation/inbox/inbox_screen.h"
+#include "features/mail/presentation/message_list/message_list_panel.h"
+#include "features/mail/presentation/message_list/message_list_view.h"
+#include "features/mail/presentation/screen_logic/message_list_model.h"
 
 #include "offline_mail_connections.h"
 

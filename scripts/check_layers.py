@@ -9,6 +9,8 @@ Layers, lowest first:
   widget          src/core/* and presentation files of the widget library
   app             src/app (the object graph and the window; may include anything)
 
+Features stack too (FEATURE_ORDER): a feature includes only features below it.
+
 Which core or presentation file is plain and which a widget comes from the
 two libraries' source lists (written by CMake), so a file cannot change its
 layer by its name. A file of the non-widget library also may not include a
@@ -31,8 +33,41 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # endpoints are on the platform service and go through its one client.
 DATA_EXCEPTIONS = {
     ("accounts", "mail"): "the accounts service builds the mail backends",
-    ("vault", "accounts"): "the vault endpoints go through the one platform client",
+    ("vault", "platform"): "the vault endpoints go through the one platform client",
 }
+
+# Features, lowest first. A feature includes only the features below it, so
+# the features stack one way even where each include is between allowed
+# layers (a domain including another feature's domain, say).
+FEATURE_ORDER = [
+    "screening",
+    "mail",
+    "platform",
+    "accounts",
+    "ai",
+    "composer",
+    "vault",
+    "settings",
+    "shell",
+]
+
+# Includes against that order, with the reason.
+ORDER_EXCEPTIONS = {}
+
+
+def order_violation(source, target):
+    """Why feature `source` may not include feature `target`, or None."""
+    if not source.feature or not target.feature or source.feature == target.feature:
+        return None
+    for feature in (source.feature, target.feature):
+        if feature not in FEATURE_ORDER:
+            return f"feature '{feature}' has no place in the order of features"
+    if (source.feature, target.feature) in ORDER_EXCEPTIONS:
+        return None
+    if FEATURE_ORDER.index(target.feature) > FEATURE_ORDER.index(source.feature):
+        return f"{source.feature} is below {target.feature} in the order of features"
+    return None
+
 
 class Unit:
     """Where a file sits: its layer and, for feature layers, its feature."""
@@ -180,7 +215,7 @@ def check(src_dir, core_files, widget_files, qtwidgets_headers):
                 target = unit_of(included, widget_files)
                 if target is None or target == source:
                     continue
-                reason = violation(source, target)
+                reason = violation(source, target) or order_violation(source, target)
                 if reason:
                     problems.append(f"{where}: {reason} ({source.layer} -> {target.layer})")
                 edges[source.name()].add(target.name())

@@ -3,7 +3,7 @@
 #include "core/notifications/desktop_notifications.h"
 #include "core/notifications/windows_toast.h"
 #include "features/accounts/data/oauth_client_ids.h"
-#include "features/accounts/presentation/platform_sender_rules.h"
+#include "features/platform/presentation/platform_sender_rules.h"
 #include "features/vault/data/platform_vault_api.h"
 
 #include <QDir>
@@ -184,6 +184,14 @@ std::shared_ptr<MailController> ObjectGraph::mail()
         m_mail = std::make_shared<MailController>(std::move(dependencies));
     }
     return m_mail;
+}
+
+std::shared_ptr<MailQueries> ObjectGraph::mailQueries()
+{
+    if (!m_mailQueries) {
+        m_mailQueries = std::make_shared<MailQueries>([this] { return messageStore(); }, mailAccounts());
+    }
+    return m_mailQueries;
 }
 
 void ObjectGraph::discardMail()

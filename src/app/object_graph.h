@@ -12,15 +12,16 @@
 #include "core/storage/secure_store.h"
 #include "core/theme/theme_mode.h"
 #include "features/accounts/data/mail_accounts.h"
-#include "features/accounts/data/platform_api.h"
-#include "features/accounts/presentation/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
 #include "features/ai/data/ollama_local_provider.h"
 #include "features/ai/presentation/ai_settings_controller.h"
+#include "features/mail/domain/stored_message.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
+#include "features/platform/data/platform_api.h"
+#include "features/platform/presentation/session_controller.h"
 #include "features/vault/domain/vault_service.h"
 #include "features/vault/presentation/vault_sync_controller.h"
-#include "features/mail/domain/stored_message.h"
-#include "features/mail/presentation/mail_controller.h"
 
 #include <memory>
 #include <optional>
@@ -72,6 +73,8 @@ public:
     // Stops the mail engine; the next mail() makes a fresh one (after the
     // accounts were replaced, as a vault restore does).
     void discardMail();
+    // What the screens read of the mail, over the same store and accounts.
+    std::shared_ptr<MailQueries> mailQueries();
 
     // Which OAuth providers this build has client identifiers for.
     static bool gmailAvailable();
@@ -102,6 +105,7 @@ private:
     std::shared_ptr<VaultService> m_vaultService;
     std::shared_ptr<VaultSyncController> m_vaultSync;
     std::shared_ptr<MailController> m_mail;
+    std::shared_ptr<MailQueries> m_mailQueries;
     TaskScope m_scope;
 };
 

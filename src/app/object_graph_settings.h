@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/accounts/data/mail_service_endpoints.h"
-#include "features/accounts/data/platform_api.h"
 #include "features/ai/data/intelligence_api.h"
+#include "features/platform/data/platform_api.h"
 
 #include <QString>
 

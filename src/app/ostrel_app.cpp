@@ -1,17 +1,18 @@
 #include "app/ostrel_app.h"
 
 #include "app/object_graph.h"
-#include "core/async/start_detached.h"
 #include "core/async/qt_timer.h"
+#include "core/async/start_detached.h"
 #include "core/theme/snapshot_fade.h"
-#include "features/accounts/presentation/platform_compose_actions.h"
 #include "features/composer/presentation/composer_sheet.h"
 #include "features/composer/presentation/drafts_screen.h"
-#include "features/mail/presentation/command_palette.h"
-#include "features/mail/presentation/folder_screen.h"
-#include "features/mail/presentation/inbox_screen.h"
-#include "features/mail/presentation/screening_screen.h"
-#include "features/mail/presentation/starred_screen.h"
+#include "features/composer/presentation/hosted_ai_access.h"
+#include "features/mail/presentation/folders/folder_screen.h"
+#include "features/mail/presentation/folders/starred_screen.h"
+#include "features/mail/presentation/inbox/inbox_screen.h"
+#include "features/mail/presentation/palette/command_palette.h"
+#include "features/mail/presentation/screening/screening_screen.h"
+#include "features/platform/presentation/platform_compose_actions.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
@@ -79,6 +80,7 @@ InboxContext OstrelApp::inboxContext()
 {
     return InboxContext {
         .mail = m_graph.mail(),
+        .queries = m_graph.mailQueries(),
         .selection = m_graph.selectedMessage(),
         .searchQuery = m_graph.searchQuery(),
         .clock = m_graph.clock(),
@@ -100,6 +102,7 @@ SettingsContext OstrelApp::settingsContext()
         .vault = m_graph.vaultSync(),
         .ai = m_graph.aiSettings(),
         .mail = m_graph.mail(),
+        .queries = m_graph.mailQueries(),
         .testLocalModel = [this](QString endpoint) { return testConnectionOf(m_graph.localModel(endpoint)); },
         .clipboard = m_clipboard,
         .mailReplaced = [this] { replaceMail(); },
@@ -137,7 +140,7 @@ RouteTable OstrelApp::makeRoutes()
         {QStringLiteral("/inbox"), [this] { return new InboxScreen(inboxContext()); }},
         {QStringLiteral("/screening"), [this] { return new ScreeningScreen(inboxContext()); }},
         {QStringLiteral("/drafts"),
-            [this, openDraft] { return new DraftsScreen(m_graph.mail(), m_graph.clock(), openDraft); }},
+            [this, openDraft] { return new DraftsScreen(m_graph.mail(), m_graph.mailQueries(), m_graph.clock(), openDraft); }},
         {QStringLiteral("/starred"), [this] { return new StarredScreen(inboxContext()); }},
         {QStringLiteral("/snoozed"), folder(snoozedPage())},
         {QStringLiteral("/sent"), folder(sentPage())},
@@ -177,9 +180,10 @@ ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::opt
     }
     ComposerServices services{
         .mail = m_graph.mail(),
+        .queries = m_graph.mailQueries(),
         .ai =
             WritingAssistant::Dependencies{
-                .session = m_graph.session(),
+                .hosted = hostedAccessOf(m_graph.session()),
                 .intelligence = m_graph.intelligenceApi(),
                 .aiSettings = m_graph.aiSettings(),
                 .localModel = [this](const QString& endpoint) { return m_graph.localModel(endpoint); },
@@ -217,7 +221,7 @@ void OstrelApp::closeEvent(QCloseEvent* event)
 
 void OstrelApp::openCommandPalette()
 {
-    auto search = [mail = m_graph.mail()](QString text) { return mail->search(text); };
+    auto search = [queries = m_graph.mailQueries()](QString text) { return queries->search(text); };
     showCommandPalette(this, std::move(search), [this](const StoredMessage& message) {
         if (m_location != RouteTable::kFirstLocation) {
             navigate(RouteTable::kFirstLocation);

@@ -4,7 +4,7 @@
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/theme_mode.h"
 #include "features/mail/domain/local_draft.h"
-#include "features/mail/presentation/inbox_context.h"
+#include "features/mail/presentation/screen_logic/inbox_context.h"
 #include "features/settings/presentation/settings_context.h"
 #include "features/shell/presentation/shell_model.h"
 

@@ -7,12 +7,8 @@
 #include "core/net/api_error_envelope.h"
 #include "core/net/api_error_message.h"
 #include "core/net/utf8_line_reader.h"
-#include "features/accounts/domain/account_overview.h"
 #include "features/ai/data/ollama_local_provider.h"
 #include "features/ai/data/sse_parser.h"
-#include "features/composer/domain/compose_action_spec.h"
-#include "features/composer/domain/draft_composer.h"
-#include "features/composer/domain/reply_builder.h"
 #include "features/mail/data/gmail/gmail_codec.h"
 #include "features/mail/data/gmail/gmail_history_changes.h"
 #include "features/mail/data/graph/graph_codec.h"
@@ -24,6 +20,10 @@
 #include "features/mail/data/store/draft_extras_codec.h"
 #include "features/mail/data/store/operation_payload_codec.h"
 #include "features/mail/data/store/sync_cursor_codec.h"
+#include "features/mail/domain/draft_composer.h"
+#include "features/mail/domain/reply_builder.h"
+#include "features/platform/domain/account_overview.h"
+#include "features/platform/domain/compose_action_spec.h"
 #include "features/vault/domain/vault_secret.h"
 
 #include <QHash>

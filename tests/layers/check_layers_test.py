@@ -42,6 +42,8 @@ class CheckLayersTest(unittest.TestCase):
                 "the non-widget library never includes QtWidgets",
                 "features/mail/presentation/mail_controller.h:3: #include <QtWidgets/QLabel>: "
                 "the non-widget library never includes QtWidgets",
+                "features/screening/domain/sender_rule.h:1: #include \"features/mail/domain/message_store.h\": "
+                "screening is below mail in the order of features (domain -> domain)",
                 "include cycle: features/mail/domain -> features/screening/domain -> features/mail/domain",
             ],
         )

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/network_exception.h"
-#include "features/accounts/domain/mail_connections.h"
+#include "features/mail/domain/mail_connections.h"
 #include "support/fake_mail_provider.h"
 #include "support/manual_gate.h"
 

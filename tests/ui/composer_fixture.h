@@ -2,10 +2,11 @@
 
 #include "core/net/http_client.h"
 #include "core/storage/in_memory_secret_vault.h"
-#include "features/accounts/presentation/platform_compose_actions.h"
 #include "features/composer/presentation/composer_sheet.h"
+#include "features/composer/presentation/hosted_ai_access.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/in_memory_message_store.h"
+#include "features/platform/presentation/platform_compose_actions.h"
 #include "support/await.h"
 #include "support/event_loop_waits.h"
 #include "support/manual_clock.h"
@@ -67,9 +68,10 @@ protected:
     {
         return ComposerServices{
             .mail = mail,
+            .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<ScriptedConnections>(server)),
             .ai =
                 WritingAssistant::Dependencies{
-                    .session = session,
+                    .hosted = hostedAccessOf(session),
                     .intelligence = intelligence,
                     .aiSettings = aiSettings,
                     .localModel = [this](const QString& endpoint) {

@@ -1,20 +1,20 @@
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/attachment_chips.h"
 #include "core/errors/google_auth_exception.h"
-#include "features/mail/presentation/connect_prompt.h"
-#include "features/mail/presentation/conversation_view.h"
-#include "features/mail/presentation/desktop_inbox.h"
-#include "features/mail/presentation/inbox_screen.h"
-#include "features/mail/presentation/mail_body_view.h"
-#include "features/mail/presentation/message_list_model.h"
-#include "features/mail/presentation/message_list_panel.h"
-#include "features/mail/presentation/message_list_view.h"
-#include "features/mail/presentation/narrow_inbox.h"
-#include "features/mail/presentation/quick_reply_bar.h"
-#include "features/mail/presentation/reader_content.h"
-#include "features/mail/presentation/reading_pane.h"
-#include "features/mail/presentation/row_menu.h"
-#include "features/mail/presentation/thread_section.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/presentation/inbox/connect_prompt.h"
+#include "features/mail/presentation/inbox/desktop_inbox.h"
+#include "features/mail/presentation/inbox/inbox_screen.h"
+#include "features/mail/presentation/inbox/narrow_inbox.h"
+#include "features/mail/presentation/message_list/message_list_panel.h"
+#include "features/mail/presentation/message_list/message_list_view.h"
+#include "features/mail/presentation/message_list/row_menu.h"
+#include "features/mail/presentation/reader/attachment_chips.h"
+#include "features/mail/presentation/reader/conversation_view.h"
+#include "features/mail/presentation/reader/mail_body_view.h"
+#include "features/mail/presentation/reader/quick_reply_bar.h"
+#include "features/mail/presentation/reader/reader_content.h"
+#include "features/mail/presentation/reader/reading_pane.h"
+#include "features/mail/presentation/reader/thread_section.h"
+#include "features/mail/presentation/screen_logic/message_list_model.h"
 #include "mail_screen_fixture.h"
 #include "support/await.h"
 
@@ -253,7 +253,7 @@ TEST_F(InboxScreenTest, QuickReplyIgnoresBlankTextAndSendsOnce)
     reply->send();
     reply->send();
     QTest::qWait(20);
-    const auto drafts = testing::await(context.mail->allDrafts());
+    const auto drafts = testing::await(context.queries->allDrafts());
     ASSERT_EQ(drafts.size(), 1) << "a second press while sending sends nothing more";
     EXPECT_TRUE(drafts.first().body.startsWith(QStringLiteral("Sounds good\n\n")));
     EXPECT_EQ(drafts.first().to, QStringList{QStringLiteral("sender-1@example.test")});
@@ -267,7 +267,7 @@ TEST_F(InboxScreenTest, AFailedDownloadSaysSoAndTheChipWorksAgain)
         kAccount, message.remoteId, {{QStringLiteral("a1"), QStringLiteral("plan.pdf"), std::nullopt, 2048}}));
     start({message});
     QWidget window;
-    auto* chips = new AttachmentChips(context.mail, message, &window);
+    auto* chips = new AttachmentChips(context.mail, context.queries, message, &window);
     window.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(chips->chips().size(), 1);

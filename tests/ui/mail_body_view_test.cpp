@@ -1,4 +1,4 @@
-#include "features/mail/presentation/mail_body_view.h"
+#include "features/mail/presentation/reader/mail_body_view.h"
 #include "support/recording_http_server.h"
 
 #include <QString>

@@ -1,16 +1,16 @@
 #include "core/theme/key_cap.h"
-#include "features/mail/presentation/command_palette.h"
-#include "features/mail/presentation/domain_block_dialog.h"
-#include "features/mail/presentation/folder_screen.h"
-#include "features/mail/presentation/message_list_model.h"
-#include "features/mail/presentation/message_list_panel.h"
-#include "features/mail/presentation/message_list_view.h"
-#include "features/mail/presentation/page_stack.h"
-#include "features/mail/presentation/reader_page.h"
-#include "features/mail/presentation/screening_screen.h"
-#include "features/mail/presentation/search_page.h"
-#include "features/mail/presentation/sender_card.h"
-#include "features/mail/presentation/starred_screen.h"
+#include "features/mail/presentation/folders/folder_screen.h"
+#include "features/mail/presentation/folders/search_page.h"
+#include "features/mail/presentation/folders/starred_screen.h"
+#include "features/mail/presentation/inbox/page_stack.h"
+#include "features/mail/presentation/message_list/message_list_panel.h"
+#include "features/mail/presentation/message_list/message_list_view.h"
+#include "features/mail/presentation/palette/command_palette.h"
+#include "features/mail/presentation/reader/reader_page.h"
+#include "features/mail/presentation/screen_logic/message_list_model.h"
+#include "features/mail/presentation/screening/domain_block_dialog.h"
+#include "features/mail/presentation/screening/screening_screen.h"
+#include "features/mail/presentation/screening/sender_card.h"
 #include "mail_screen_fixture.h"
 #include "support/event_loop_waits.h"
 #include "support/manual_gate.h"
@@ -352,7 +352,7 @@ protected:
     {
         host.resize(900, 600);
         host.show();
-        auto search = [mail = context.mail](QString text) { return mail->search(text); };
+        auto search = [queries = context.queries](QString text) { return queries->search(text); };
         return showCommandPalette(&host, search, [this](const StoredMessage& message) { opened.append(message); });
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/inbox_context.h"
+#include "features/mail/presentation/screen_logic/inbox_context.h"
 #include "support/await.h"
 
 #include "offline_mail_connections.h"
@@ -55,6 +55,7 @@ protected:
             .attachmentsBase = QDir::tempPath(),
         };
         context.mail = std::make_shared<MailController>(std::move(dependencies));
+        context.queries = std::make_shared<MailQueries>(fixedMessageStore(store), connections);
         if (canCompose) {
             context.openComposer = [this](std::optional<ReplySeed> seed) { composed.append(seed); };
         }

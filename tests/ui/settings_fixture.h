@@ -113,6 +113,7 @@ public:
             .vault = vault,
             .ai = ai,
             .mail = mail,
+            .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<OfflineMailConnections>()),
             .testLocalModel = [http = http](QString endpoint) {
                 return testConnectionOf(std::make_shared<OllamaLocalProvider>(http, endpoint));
             },

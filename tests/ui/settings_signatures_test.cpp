@@ -1,5 +1,5 @@
 #include "core/theme/list_tile.h"
-#include "features/mail/presentation/mail_body_view.h"
+#include "features/mail/presentation/reader/mail_body_view.h"
 #include "features/settings/presentation/privacy_card.h"
 #include "features/settings/presentation/signature_dialog.h"
 #include "features/settings/presentation/signature_preview.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/accounts/domain/mail_connections.h"
+#include "features/mail/domain/mail_connections.h"
 
 #include <stdexcept>
 

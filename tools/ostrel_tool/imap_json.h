@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/accounts/domain/connected_account.h"
+#include "features/mail/domain/connected_account.h"
 #include "features/mail/domain/mail_message.h"
 #include "features/mail/domain/sync_result.h"
 

@@ -3,13 +3,14 @@
 #include "core/async/run_to_completion.h"
 #include "core/net/http_client.h"
 #include "core/storage/in_memory_secret_vault.h"
-#include "features/accounts/presentation/platform_compose_actions.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/composer_sheet.h"
 #include "features/composer/presentation/drafts_screen.h"
+#include "features/composer/presentation/hosted_ai_access.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
-#include "features/mail/presentation/inbox_screen.h"
+#include "features/mail/presentation/inbox/inbox_screen.h"
+#include "features/platform/presentation/platform_compose_actions.h"
 #include "inbox_fixtures.h"
 
 #include <QComboBox>
@@ -73,9 +74,10 @@ ComposerServices servicesFor(const InboxContext& context, QObject* owner)
     runToCompletion(aiSettings->setMode(AiProviderMode::local), std::chrono::seconds(5));
     return ComposerServices{
         .mail = context.mail,
+        .queries = context.queries,
         .ai =
             WritingAssistant::Dependencies{
-                .session = session,
+                .hosted = hostedAccessOf(session),
                 .intelligence = std::make_shared<IntelligenceApi>(http, nowhere),
                 .aiSettings = aiSettings,
                 .localModel = [http](const QString& endpoint) {
@@ -178,7 +180,7 @@ QWidget* makeDraftsFixture()
     for (const auto& made : drafts) {
         runToCompletion(context.mail->saveEditorDraft(made), std::chrono::seconds(5));
     }
-    return inShell(new DraftsScreen(context.mail, context.clock, [](const LocalDraft&) { return nullptr; }),
+    return inShell(new DraftsScreen(context.mail, context.queries, context.clock, [](const LocalDraft&) { return nullptr; }),
         QStringLiteral("/drafts"));
 }
 

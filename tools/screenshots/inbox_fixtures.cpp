@@ -4,10 +4,10 @@
 
 #include "core/async/run_to_completion.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/inbox_screen.h"
-#include "features/mail/presentation/message_list_panel.h"
-#include "features/mail/presentation/narrow_inbox.h"
-#include "features/mail/presentation/message_store_source.h"
+#include "features/mail/presentation/engine/message_store_source.h"
+#include "features/mail/presentation/inbox/inbox_screen.h"
+#include "features/mail/presentation/inbox/narrow_inbox.h"
+#include "features/mail/presentation/message_list/message_list_panel.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 
@@ -76,6 +76,7 @@ InboxContext fixtureContext(const QStringList& moreAccounts)
     runToCompletion(mail->ensureRestored(), std::chrono::seconds(10));
     return InboxContext{
         .mail = mail,
+        .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<OfflineMailConnections>()),
         .selection = std::make_shared<MessageSelection>(),
         .searchQuery = std::make_shared<ObservableValue<QString>>(),
         .clock = std::make_shared<SystemClock>(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/presentation/inbox_context.h"
+#include "features/mail/presentation/screen_logic/inbox_context.h"
 
 #include <QString>
 #include <QWidget>

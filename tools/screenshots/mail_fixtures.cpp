@@ -1,12 +1,12 @@
 #include "mail_fixtures.h"
 
 #include "features/mail/domain/thread_grouping.h"
-#include "features/mail/presentation/message_list_model.h"
-#include "features/mail/presentation/message_row_delegate.h"
+#include "features/mail/presentation/message_list/message_row_delegate.h"
+#include "features/mail/presentation/screen_logic/message_list_model.h"
 
-#include "features/mail/presentation/connect_prompt.h"
-#include "features/mail/presentation/imap_dialog.h"
-#include "features/mail/presentation/snooze_dialog.h"
+#include "features/mail/presentation/inbox/connect_prompt.h"
+#include "features/mail/presentation/inbox/imap_dialog.h"
+#include "features/mail/presentation/message_list/snooze_dialog.h"
 
 #include "core/theme/ostrel_theme.h"
 

@@ -2,16 +2,16 @@
 
 #include "inbox_fixtures.h"
 
-#include "features/mail/presentation/command_palette.h"
-#include "features/mail/presentation/domain_block_dialog.h"
-#include "features/mail/presentation/folder_screen.h"
-#include "features/mail/presentation/inbox_screen.h"
-#include "features/mail/presentation/narrow_inbox.h"
-#include "features/mail/presentation/screening_screen.h"
-#include "features/mail/presentation/search_page.h"
-#include "features/mail/presentation/sender_card.h"
-#include "features/mail/presentation/starred_screen.h"
 #include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/presentation/folders/folder_screen.h"
+#include "features/mail/presentation/folders/search_page.h"
+#include "features/mail/presentation/folders/starred_screen.h"
+#include "features/mail/presentation/inbox/inbox_screen.h"
+#include "features/mail/presentation/inbox/narrow_inbox.h"
+#include "features/mail/presentation/palette/command_palette.h"
+#include "features/mail/presentation/screening/domain_block_dialog.h"
+#include "features/mail/presentation/screening/screening_screen.h"
+#include "features/mail/presentation/screening/sender_card.h"
 
 #include "offline_mail_connections.h"
 
@@ -54,14 +54,17 @@ QWidget* makeScreeningFixture(bool decided)
 
 QWidget* makeNoAccountScreeningFixture()
 {
+    auto empty = std::make_shared<InMemoryMessageStore>();
+    auto connections = std::make_shared<OfflineMailConnections>();
     MailController::Dependencies dependencies{
-        .store = fixedMessageStore(std::make_shared<InMemoryMessageStore>()),
-        .connections = std::make_shared<OfflineMailConnections>(),
+        .store = fixedMessageStore(empty),
+        .connections = connections,
         .notifications = nullptr,
         .attachmentsBase = QDir::tempPath(),
     };
     auto context = fixtureContext();
     context.mail = std::make_shared<MailController>(std::move(dependencies));
+    context.queries = std::make_shared<MailQueries>(fixedMessageStore(empty), connections);
     return inShell(new ScreeningScreen(context), QStringLiteral("/screening"));
 }
 
@@ -79,8 +82,8 @@ QWidget* makeCommandPaletteFixture(const QString& text)
 {
     auto context = fixtureContext();
     auto* shell = inShell(new InboxScreen(context));
-    whenShown(shell, [shell, mail = context.mail, text] {
-        auto search = [mail](QString query) { return mail->search(query); };
+    whenShown(shell, [shell, queries = context.queries, text] {
+        auto search = [queries](QString query) { return queries->search(query); };
         showCommandPalette(shell, std::move(search), [](const StoredMessage&) {})->field()->setText(text);
     });
     return shell;

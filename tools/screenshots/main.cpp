@@ -1,9 +1,9 @@
 // Renders the app's screens with fixture data, in both themes, to PNG files,
 // so that they can be looked at without running the app:
 //   ostrel-screenshots DIR
-#include "core/theme/ostrel_theme.h"
 #include "composer_fixtures.h"
-#include "features/mail/presentation/folder_screen.h"
+#include "core/theme/ostrel_theme.h"
+#include "features/mail/presentation/folders/folder_screen.h"
 #include "inbox_fixtures.h"
 #include "mail_fixtures.h"
 #include "mail_page_fixtures.h"

@@ -97,6 +97,7 @@ SettingsContext settingsContext(SettingsFixture fixture)
         .vault = vault,
         .ai = std::make_shared<AiSettingsController>(secrets, vault),
         .mail = std::make_shared<MailController>(std::move(mail)),
+        .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<OfflineMailConnections>()),
         .testLocalModel = modelServerTest(),
         .clipboard = std::make_shared<SecretClipboard>(std::make_shared<QtTimerFactory>()),
         .mailReplaced = [] {},

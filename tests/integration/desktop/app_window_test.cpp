@@ -51,7 +51,7 @@ protected:
     }
 
     ComposerSheet* composer() const { return m_window->findChild<ComposerSheet*>(); }
-    QList<LocalDraft> drafts() { return await(m_graph->mail()->allDrafts()); }
+    QList<LocalDraft> drafts() { return await(m_graph->mailQueries()->allDrafts()); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<ObjectGraph> m_graph;

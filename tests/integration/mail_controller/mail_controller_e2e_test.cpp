@@ -2,13 +2,14 @@
 // mail going out through the SMTP recorder.
 
 #include "core/storage/in_memory_secret_vault.h"
+#include "core/storage/secret_keys.h"
 #include "features/accounts/data/imap_connector.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
-#include "core/storage/secret_keys.h"
 #include "features/mail/data/imap/imap_config_codec.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
 #include "imap/mail_servers.h"
 #include "support/await.h"
 #include "support/manual_clock.h"
@@ -106,6 +107,7 @@ protected:
                                                              .attachmentsBase = m_files.path(),
                                                              .clock = m_clock,
                                                              .timers = m_timers}};
+    MailQueries m_queries{fixedMessageStore(m_store), m_connections};
 };
 
 TEST_F(MailControllerEndToEnd, connectSyncOpenAndSendThroughTheOutboxOnce)
@@ -141,7 +143,7 @@ TEST_F(MailControllerEndToEnd, connectSyncOpenAndSendThroughTheOutboxOnce)
     EXPECT_EQ(recordedWithSubject(QStringLiteral("Raced")), 1);
     EXPECT_EQ(await(m_store->messagesIn(testing::testAddress(kUser), QStringLiteral("SENT"))).size(), 1);
 
-    const auto drafts = await(m_controller.allDrafts());
+    const auto drafts = await(m_queries.allDrafts());
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(drafts.first().id, QStringLiteral("d-undo"));
     EXPECT_EQ(drafts.first().status, QStringLiteral("draft"));
@@ -195,13 +197,13 @@ TEST_F(MailControllerEndToEnd, aReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyn
     await(m_connections->setReachable(testing::testAddress(kUser), false));
     const auto outcome = await(m_controller.sendEditor(draft(QStringLiteral("qr-1"), QStringLiteral("Offline reply"))));
     EXPECT_EQ(outcome, SendOutcome::queued);
-    const auto waiting = await(m_controller.allDrafts());
+    const auto waiting = await(m_queries.allDrafts());
     ASSERT_EQ(waiting.size(), 1);
     EXPECT_EQ(waiting.first().status, QStringLiteral("outbox"));
 
     await(m_connections->setReachable(testing::testAddress(kUser), true));
     await(m_controller.sync());
-    EXPECT_TRUE(await(m_controller.allDrafts()).isEmpty());
+    EXPECT_TRUE(await(m_queries.allDrafts()).isEmpty());
     auto arrived = [] {
         for (const auto& message : Dovecot::messages(QStringLiteral("ann"))) {
             if (message.mailbox == QStringLiteral("INBOX")) {

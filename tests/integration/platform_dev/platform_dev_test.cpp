@@ -1,12 +1,12 @@
 #include "core/async/clock.h"
 #include "core/errors/api_exception.h"
 #include "core/storage/in_memory_secret_vault.h"
-#include "features/accounts/presentation/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
+#include "features/platform/presentation/session_controller.h"
 #include "features/vault/data/platform_vault_api.h"
 #include "features/vault/domain/vault_service.h"
-#include "support/platform_dev_server.h"
 #include "support/await.h"
+#include "support/platform_dev_server.h"
 
 #include <gtest/gtest.h>
 

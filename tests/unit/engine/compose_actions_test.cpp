@@ -1,5 +1,5 @@
-#include "features/composer/domain/compose_action_spec.h"
 #include "features/composer/domain/compose_actions.h"
+#include "features/platform/domain/compose_action_spec.h"
 
 #include "core/errors/json_format_exception.h"
 #include "support/qt_printers.h"

@@ -1,4 +1,4 @@
-#include "features/composer/domain/draft_composer.h"
+#include "features/mail/domain/draft_composer.h"
 
 #include "support/qt_printers.h"
 

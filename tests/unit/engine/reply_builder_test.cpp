@@ -1,4 +1,4 @@
-#include "features/composer/domain/reply_builder.h"
+#include "features/mail/domain/reply_builder.h"
 
 #include "support/qt_printers.h"
 

@@ -1,4 +1,4 @@
-#include "features/mail/presentation/attachment_files.h"
+#include "features/mail/presentation/engine/attachment_files.h"
 
 #include "support/qt_printers.h"
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
 #include "flaky_store.h"
-#include "support/scripted_server.h"
 #include "support/await.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
+#include "support/scripted_server.h"
 
 #include <QTemporaryDir>
 
@@ -67,6 +68,7 @@ protected:
     }
 
     MailController& controller() { return *m_controller; }
+    MailQueries& queries() { return m_queries; }
     const MailState& state() const { return m_controller->state().value(); }
     MessageStore& store() { return *m_store; }
 
@@ -132,6 +134,7 @@ protected:
     std::shared_ptr<ManualTimers> m_timers = std::make_shared<ManualTimers>();
     QTemporaryDir m_files;
     std::unique_ptr<MailController> m_controller;
+    MailQueries m_queries{fixedMessageStore(m_store), std::make_shared<ScriptedConnections>(m_server)};
 };
 
 } // namespace ostrel::testing

@@ -1,4 +1,4 @@
-#include "features/mail/presentation/mail_state.h"
+#include "features/mail/presentation/engine/mail_state.h"
 
 #include <gtest/gtest.h>
 

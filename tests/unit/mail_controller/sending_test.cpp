@@ -6,7 +6,7 @@
 #include "core/errors/mail_server_exception.h"
 #include "core/errors/network_exception.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
-#include "features/mail/presentation/outgoing_mail.h"
+#include "features/mail/presentation/engine/outgoing_mail.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,10 +222,10 @@ TEST_F(SendingTest, allDraftsOfEveryAccountLatestFirst)
     newer.updatedAt = m_clock->now().addSecs(5);
     await(controller().saveEditorDraft(older));
     await(controller().saveEditorDraft(newer));
-    EXPECT_EQ(await(controller().allDrafts()), (QList<LocalDraft>{newer, older}));
+    EXPECT_EQ(await(queries().allDrafts()), (QList<LocalDraft>{newer, older}));
 
     await(controller().deleteEditorDraft(kBob, QStringLiteral("d2")));
-    EXPECT_EQ(await(controller().allDrafts()), QList<LocalDraft>{older});
+    EXPECT_EQ(await(queries().allDrafts()), QList<LocalDraft>{older});
 }
 
 TEST_F(SendingTest, composeSkipsMissingFilesAndCopiesForwardedAttachments)

@@ -82,7 +82,7 @@ TEST_F(RestoreTest, aDraftLeftSendingByAnEndedRunIsHeldForTheUser)
     restoreWith({kAnn});
 
     await(controller().flushOutbox());
-    const auto drafts = await(controller().allDrafts());
+    const auto drafts = await(queries().allDrafts());
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(drafts.first().status, draft_statuses::unconfirmed);
     EXPECT_TRUE(m_server->sent.isEmpty());
@@ -244,7 +244,7 @@ TEST_F(ConnectTest, threadOfASyncedMessageIsTheMessageAlone)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
-    EXPECT_EQ(await(controller().threadFor(message)), QList<StoredMessage>{message});
+    EXPECT_EQ(await(queries().threadFor(message)), QList<StoredMessage>{message});
 }
 
 } // namespace

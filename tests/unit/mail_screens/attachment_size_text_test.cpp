@@ -1,4 +1,4 @@
-#include "features/mail/presentation/attachment_size_text.h"
+#include "features/mail/presentation/screen_logic/attachment_size_text.h"
 
 #include <gtest/gtest.h>
 

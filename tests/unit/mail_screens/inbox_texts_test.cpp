@@ -1,5 +1,5 @@
-#include "features/mail/presentation/inbox_texts.h"
-#include "features/mail/presentation/snooze_times.h"
+#include "features/mail/presentation/screen_logic/inbox_texts.h"
+#include "features/mail/presentation/screen_logic/snooze_times.h"
 
 #include <gtest/gtest.h>
 

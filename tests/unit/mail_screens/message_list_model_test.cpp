@@ -1,4 +1,4 @@
-#include "features/mail/presentation/message_list_model.h"
+#include "features/mail/presentation/screen_logic/message_list_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/errors/api_exception.h"
 #include "core/errors/json_type_exception.h"
-#include "features/accounts/data/platform_api.h"
+#include "features/platform/data/platform_api.h"
 #include "support/await.h"
 #include "support/recording_http_server.h"
 

@@ -1,7 +1,7 @@
 #include "core/errors/api_exception.h"
 #include "core/errors/network_exception.h"
 #include "core/storage/in_memory_secret_vault.h"
-#include "features/accounts/presentation/session_controller.h"
+#include "features/platform/presentation/session_controller.h"
 #include "support/await.h"
 #include "support/manual_clock.h"
 #include "support/recording_http_server.h"

@@ -3,7 +3,7 @@
 #include "core/async/clock.h"
 #include "core/net/http_client.h"
 #include "features/accounts/data/google_tokens.h"
-#include "features/accounts/domain/sign_in_request.h"
+#include "features/mail/domain/sign_in_request.h"
 
 #include <QUrl>
 

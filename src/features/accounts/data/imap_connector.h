@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/storage/secret_vault.h"
-#include "features/accounts/domain/connected_account.h"
-#include "features/mail/domain/imap_config.h"
 #include "features/mail/data/imap/mail_connection_settings.h"
+#include "features/mail/domain/connected_account.h"
+#include "features/mail/domain/imap_config.h"
 
 #include <QCoro/QCoroTask>
 

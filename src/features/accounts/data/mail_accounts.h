@@ -6,14 +6,14 @@
 #include "core/net/token_function.h"
 #include "core/storage/secret_vault.h"
 #include "features/accounts/data/authorization_code_flow.h"
-#include "features/accounts/domain/account_backup.h"
-#include "features/accounts/domain/mail_connections.h"
 #include "features/accounts/data/google_auth.h"
 #include "features/accounts/data/imap_connector.h"
 #include "features/accounts/data/loopback_redirect_listener.h"
 #include "features/accounts/data/mail_service_endpoints.h"
 #include "features/accounts/data/microsoft_auth.h"
 #include "features/accounts/data/stored_imap_session_factory.h"
+#include "features/mail/domain/account_backup.h"
+#include "features/mail/domain/mail_connections.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "features/ai/presentation/local_model_dialog.h"
 
+#include "core/errors/error_text.h"
 #include "core/theme/ostrel_theme.h"
-#include "features/mail/presentation/error_text.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -44,9 +44,9 @@ void WritingAssistant::improveWriting(const QString& body)
     run(Request {.label = kImproveLabel, .instruction = std::nullopt}, body);
 }
 
-void WritingAssistant::runAction(const ComposeActionSpec& action, const QString& body)
+void WritingAssistant::runAction(const QString& name, const QString& instruction, const QString& body)
 {
-    run(Request {.label = action.name, .instruction = action.instruction}, body);
+    run(Request {.label = name, .instruction = instruction}, body);
 }
 
 void WritingAssistant::cancel()
@@ -79,7 +79,7 @@ void WritingAssistant::run(Request request, const QString& body)
         startDetached(this, runLocal(this, m_deps, std::move(request), content, std::move(cancel)));
         return;
     }
-    if (!m_deps.session->state().value().isSignedIn()) {
+    if (!m_deps.hosted.isSignedIn()) {
         m_showError(kSignedOut);
         return;
     }
@@ -138,7 +138,7 @@ QCoro::Task<void> WritingAssistant::runHosted(QPointer<WritingAssistant> self, D
 {
     std::exception_ptr unexpected;
     try {
-        const QString token = co_await dependencies.session->intelligenceAccessToken();
+        const QString token = co_await dependencies.hosted.accessToken();
         auto provider = co_await dependencies.aiSettings->personalProviderForRequest();
         auto events = request.instruction
             ? dependencies.intelligence->compose(token, cancel, *request.instruction, std::move(provider), content)
@@ -158,7 +158,7 @@ QCoro::Task<void> WritingAssistant::runHosted(QPointer<WritingAssistant> self, D
         if (self) {
             // The header shows the balance after this request; a failed
             // refresh keeps the old one.
-            startDetached(self.data(), dependencies.session->refreshAccount());
+            startDetached(self.data(), dependencies.hosted.refreshAccount());
         }
     } catch (const ApiException& error) {
         if (self) {

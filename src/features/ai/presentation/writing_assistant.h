@@ -2,11 +2,9 @@
 
 #include "core/async/observable_value.h"
 #include "core/net/abort_handle.h"
-#include "features/accounts/presentation/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
 #include "features/ai/data/ollama_local_provider.h"
 #include "features/ai/presentation/ai_settings_controller.h"
-#include "features/composer/domain/compose_action_spec.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -44,8 +42,17 @@ public:
     using LocalModelFactory = std::function<std::shared_ptr<OllamaLocalProvider>(const QString& endpoint)>;
     using ErrorSink = std::function<void(const std::optional<QString>& error)>;
 
+    // The platform sign-in, as far as the hosted service needs it.
+    struct HostedAccess {
+        std::function<bool()> isSignedIn;
+        // A short-lived token for the hosted AI service.
+        std::function<QCoro::Task<QString>()> accessToken;
+        // Reads the account again, so the shown credits follow a request.
+        std::function<QCoro::Task<void>()> refreshAccount;
+    };
+
     struct Dependencies {
-        std::shared_ptr<SessionController> session;
+        HostedAccess hosted;
         std::shared_ptr<IntelligenceApi> intelligence;
         std::shared_ptr<AiSettingsController> aiSettings;
         LocalModelFactory localModel;
@@ -61,7 +68,8 @@ public:
     // "Improve writing" on `body`; nothing for a blank body or while busy.
     void improveWriting(const QString& body);
     // A writing action's instruction applied to `body`; the same rules.
-    void runAction(const ComposeActionSpec& action, const QString& body);
+    // `name` labels the request while it runs.
+    void runAction(const QString& name, const QString& instruction, const QString& body);
     // Stops the running request; what arrived so far stays.
     void cancel();
     // "Use this version" and "Keep mine" both end with no suggestion.

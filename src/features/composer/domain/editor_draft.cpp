@@ -1,6 +1,6 @@
 #include "features/composer/domain/editor_draft.h"
 
-#include "features/composer/domain/draft_composer.h"
+#include "features/mail/domain/draft_composer.h"
 
 namespace ostrel {
 

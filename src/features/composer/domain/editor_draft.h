@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/composer/domain/reply_seed.h"
 #include "features/mail/domain/local_draft.h"
+#include "features/mail/domain/reply_seed.h"
 
 #include <QDateTime>
 #include <QString>

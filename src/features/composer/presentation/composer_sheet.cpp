@@ -1,6 +1,7 @@
 #include "features/composer/presentation/composer_sheet.h"
 
 #include "core/async/start_detached.h"
+#include "core/errors/error_text.h"
 #include "core/theme/elided_label.h"
 #include "core/theme/flow_layout.h"
 #include "core/theme/message_bar.h"
@@ -8,12 +9,11 @@
 #include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
-#include "features/composer/domain/draft_composer.h"
 #include "features/composer/presentation/attachment_path_chip.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
+#include "features/mail/domain/draft_composer.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
-#include "features/mail/presentation/error_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +196,7 @@ QCoro::Task<void> ComposerSheet::chooseSender(QString account)
 {
     std::optional<QString> signature;
     try {
-        signature = co_await m_scope.within(m_services.mail->signatureOf(account));
+        signature = co_await m_scope.within(m_services.queries->signatureOf(account));
     } catch (const TaskScopeDisposed&) {
         throw;
     } catch (const std::exception&) {
@@ -263,7 +263,8 @@ void ComposerSheet::chooseWritingAction(const QString& id)
     const auto& actions = builtIn ? builtInComposeActions() : m_customActions;
     const int index = id.mid((builtIn ? kBuiltInPrefix : kCustomPrefix).size()).toInt();
     if (index >= 0 && index < actions.size()) {
-        m_assistant->runAction(actions.at(index), m_form->body()->toPlainText());
+        const ComposeActionSpec& action = actions.at(index);
+        m_assistant->runAction(action.name, action.instruction, m_form->body()->toPlainText());
     }
 }
 

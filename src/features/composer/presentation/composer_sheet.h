@@ -5,12 +5,13 @@
 #include "core/theme/bottom_sheet.h"
 #include "core/theme/menu_entry.h"
 #include "features/ai/presentation/writing_assistant.h"
-#include "features/composer/domain/compose_action_library.h"
-#include "features/composer/domain/compose_action_spec.h"
 #include "features/composer/domain/editor_draft.h"
-#include "features/composer/domain/reply_seed.h"
 #include "features/mail/domain/local_draft.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/domain/reply_seed.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
+#include "features/platform/domain/compose_action_library.h"
+#include "features/platform/domain/compose_action_spec.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -26,6 +27,7 @@ class NewWritingActionDialog;
 // What the compose window works with.
 struct ComposerServices {
     std::shared_ptr<MailController> mail;
+    std::shared_ptr<MailQueries> queries;
     WritingAssistant::Dependencies ai;
     // The user's own writing actions.
     std::shared_ptr<ComposeActionLibrary> actions;

@@ -20,9 +20,11 @@ enum Page { kLoadingPage = 0, kEmptyPage = 1, kListPage = 2 };
 } // namespace
 
 DraftsScreen::DraftsScreen(
-    std::shared_ptr<MailController> mail, std::shared_ptr<const Clock> clock, OpenDraft openDraft, QWidget* parent)
+    std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, std::shared_ptr<const Clock> clock,
+    OpenDraft openDraft, QWidget* parent)
     : QWidget(parent)
     , m_mail(std::move(mail))
+    , m_queries(std::move(queries))
     , m_clock(std::move(clock))
     , m_openDraft(std::move(openDraft))
     , m_body(new QStackedWidget)
@@ -72,7 +74,7 @@ QCoro::Task<void> DraftsScreen::load(int ticket)
     QList<LocalDraft> drafts;
     try {
         co_await m_scope.within(m_mail->ensureRestored());
-        drafts = co_await m_scope.within(m_mail->allDrafts());
+        drafts = co_await m_scope.within(m_queries->allDrafts());
     } catch (const TaskScopeDisposed&) {
         throw;
     } catch (const std::exception&) {

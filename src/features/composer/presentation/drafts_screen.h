@@ -4,7 +4,8 @@
 #include "core/async/latest_only.h"
 #include "core/async/task_scope.h"
 #include "features/mail/domain/local_draft.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -31,8 +32,8 @@ public:
 
     enum class Content { loading, empty, list };
 
-    DraftsScreen(std::shared_ptr<MailController> mail, std::shared_ptr<const Clock> clock, OpenDraft openDraft,
-        QWidget* parent = nullptr);
+    DraftsScreen(std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries,
+        std::shared_ptr<const Clock> clock, OpenDraft openDraft, QWidget* parent = nullptr);
     ~DraftsScreen() override;
 
     Content content() const;
@@ -48,6 +49,7 @@ private:
     void showDrafts(const QList<LocalDraft>& drafts);
 
     std::shared_ptr<MailController> m_mail;
+    std::shared_ptr<MailQueries> m_queries;
     std::shared_ptr<const Clock> m_clock;
     OpenDraft m_openDraft;
     QStackedWidget* m_body;

@@ -2,7 +2,7 @@
 
 #include "core/async/task_scope.h"
 #include "core/theme/ostrel_dialog.h"
-#include "features/composer/domain/compose_action_spec.h"
+#include "features/platform/domain/compose_action_spec.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/account_card.h"
 
 #include "core/errors/api_exception.h"
+#include "core/errors/error_text.h"
 #include "core/theme/gradient_avatar.h"
 #include "core/theme/initials.h"
 #include "core/theme/list_tile.h"
@@ -8,7 +9,6 @@
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
-#include "features/mail/presentation/error_text.h"
 #include "features/settings/presentation/sign_in_device_name.h"
 #include "features/settings/presentation/sign_in_dialog.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/async/task_scope.h"
 #include "core/theme/card_panel.h"
-#include "features/accounts/presentation/session_controller.h"
+#include "features/platform/presentation/session_controller.h"
 
 #include <memory>
 

@@ -33,7 +33,7 @@ SettingsScreen::SettingsScreen(SettingsContext context, QWidget* parent)
           .clipboard = context.clipboard,
           .mailReplaced = context.mailReplaced,
       }))
-    , m_signatures(new SignaturesCard(context.mail))
+    , m_signatures(new SignaturesCard(context.mail, context.queries))
     , m_intelligence(new IntelligenceCard(context.ai, context.testLocalModel))
     , m_privacy(new PrivacyCard)
 {

@@ -1,7 +1,7 @@
 #include "features/settings/presentation/signature_preview.h"
 
 #include "core/theme/ostrel_theme.h"
-#include "features/mail/presentation/mail_body_view.h"
+#include "features/mail/presentation/reader/mail_body_view.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 #include "features/settings/presentation/signatures_card.h"
 
+#include "core/errors/error_text.h"
 #include "core/theme/list_tile.h"
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_dialog.h"
 #include "core/theme/theme_widgets.h"
-#include "features/composer/domain/draft_composer.h"
-#include "features/mail/presentation/error_text.h"
+#include "features/mail/domain/draft_composer.h"
 #include "features/settings/presentation/signature_dialog.h"
 
 #include <QFrame>
@@ -21,9 +21,10 @@ const QString kIcon = QStringLiteral("signature");
 
 } // namespace
 
-SignaturesCard::SignaturesCard(std::shared_ptr<MailController> mail, QWidget* parent)
+SignaturesCard::SignaturesCard(std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, QWidget* parent)
     : CardPanel(parent)
     , m_mail(std::move(mail))
+    , m_queries(std::move(queries))
 {
     m_mail->state().watch(this, [this](const MailState& state) {
         if (state.accounts != m_accounts) {
@@ -104,7 +105,7 @@ QCoro::Task<void> SignaturesCard::loadSignatures()
     QHash<QString, std::optional<QString>> signatures;
     const QStringList accounts = m_mail->state().value().accounts;
     for (const auto& account : accounts) {
-        auto signature = co_await m_scope.within(m_mail->signatureOf(account));
+        auto signature = co_await m_scope.within(m_queries->signatureOf(account));
         signatures.insert(account, std::move(signature));
     }
     m_signatures = std::move(signatures);

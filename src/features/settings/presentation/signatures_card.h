@@ -2,7 +2,8 @@
 
 #include "core/async/task_scope.h"
 #include "core/theme/card_panel.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
 
 #include <QHash>
 #include <QStringList>
@@ -21,7 +22,7 @@ class ListTile;
 class SignaturesCard : public CardPanel {
     Q_OBJECT
 public:
-    explicit SignaturesCard(std::shared_ptr<MailController> mail, QWidget* parent = nullptr);
+    SignaturesCard(std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, QWidget* parent = nullptr);
     ~SignaturesCard() override;
 
     QList<ListTile*> lines() const;
@@ -38,6 +39,7 @@ private:
     QCoro::Task<void> edit(QString account);
 
     std::shared_ptr<MailController> m_mail;
+    std::shared_ptr<MailQueries> m_queries;
     QStringList m_accounts;
     QHash<QString, std::optional<QString>> m_signatures;
     TaskScope m_scope;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/accounts/data/platform_api.h"
+#include "features/platform/data/platform_api.h"
 #include "features/vault/domain/vault_api.h"
 
 #include <memory>

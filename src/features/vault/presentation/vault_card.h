@@ -2,7 +2,7 @@
 
 #include "core/async/task_scope.h"
 #include "core/theme/card_panel.h"
-#include "features/accounts/presentation/session_controller.h"
+#include "features/platform/presentation/session_controller.h"
 #include "features/vault/presentation/vault_sync_controller.h"
 
 #include <QPointer>

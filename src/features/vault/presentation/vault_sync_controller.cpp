@@ -1,8 +1,8 @@
 #include "features/vault/presentation/vault_sync_controller.h"
 
+#include "core/errors/error_text.h"
 #include "core/storage/secret_keys.h"
 #include "features/ai/domain/provider_credentials.h"
-#include "features/mail/presentation/error_text.h"
 #include "features/vault/domain/vault_phrase_mismatch.h"
 
 namespace ostrel {

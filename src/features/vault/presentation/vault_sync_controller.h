@@ -3,9 +3,9 @@
 #include "core/async/observable_value.h"
 #include "core/async/task_scope.h"
 #include "core/storage/secret_vault.h"
-#include "features/accounts/domain/account_backup.h"
 #include "features/ai/domain/ai_key_backup.h"
-#include "features/mail/presentation/message_store_source.h"
+#include "features/mail/domain/account_backup.h"
+#include "features/mail/presentation/engine/message_store_source.h"
 #include "features/vault/domain/vault_service.h"
 #include "features/vault/presentation/vault_sync_state.h"
 

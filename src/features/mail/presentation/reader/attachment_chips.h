@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/async/task_scope.h"
+#include "features/mail/domain/mail_attachment.h"
+#include "features/mail/domain/stored_message.h"
+#include "features/mail/presentation/engine/mail_controller.h"
+#include "features/mail/presentation/engine/mail_queries.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QStackedLayout;
+
+namespace ostrel {
+
+class AttachmentChip;
+
+// The attachments of one message as chips that flow in rows; a click saves
+// the file and opens it with the system's default application. Nothing shows
+// while the list is fetched or when the message has none.
+class AttachmentChips : public QWidget {
+public:
+    // Opens a saved file; true when the system could open it.
+    using FileOpener = std::function<bool(const QString& path)>;
+
+    AttachmentChips(std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, StoredMessage message,
+        QWidget* parent = nullptr);
+    ~AttachmentChips() override;
+
+    void setFileOpener(FileOpener opener) { m_openFile = std::move(opener); }
+    QList<AttachmentChip*> chips() const;
+    bool isDownloading(const QString& attachmentId) const { return m_downloading.contains(attachmentId); }
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> download(MailAttachment attachment);
+    void showChips(const QList<MailAttachment>& attachments);
+    void setDownloading(const QString& attachmentId, bool downloading);
+
+    std::shared_ptr<MailController> m_mail;
+    std::shared_ptr<MailQueries> m_queries;
+    StoredMessage m_message;
+    FileOpener m_openFile;
+    QSet<QString> m_downloading;
+    TaskScope m_scope;
+};
+
+// One attachment: a file icon (a ring while it downloads), its name and size.
+class AttachmentChip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 224;
+
+    AttachmentChip(const MailAttachment& attachment, QWidget* parent = nullptr);
+    const MailAttachment& attachment() const { return m_attachment; }
+    void setDownloading(bool downloading);
+    bool isDownloading() const { return m_downloading; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    MailAttachment m_attachment;
+    // The file icon, or the ring while downloading.
+    QStackedLayout* m_face;
+    bool m_downloading = false;
+    bool m_hovered = false;
+};
+
+} // namespace ostrel

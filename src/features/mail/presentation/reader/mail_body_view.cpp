@@ -1,0 +1,110 @@
+#include "features/mail/presentation/reader/mail_body_view.h"
+
+#include "core/html/html_sanitizer.h"
+#include "core/theme/ostrel_theme.h"
+
+#include <QDesktopServices>
+#include <QtMath>
+#include <QTextDocument>
+
+namespace ostrel {
+
+namespace {
+
+QString readingStyleSheet(const ReadingBodyStyle& style)
+{
+    return QStringLiteral("body { color: %1; line-height: %2%; } a { color: %3; } "
+                          "blockquote { color: %4; margin-left: 12px; }")
+        .arg(style.color.name())
+        .arg(qRound(style.lineHeight * 100))
+        .arg(currentTheme().accent.name(), currentTheme().muted.name());
+}
+
+} // namespace
+
+MailBodyView::MailBodyView(QWidget* parent)
+    : QTextBrowser(parent)
+{
+    const auto style = readingBodyStyle(currentTheme());
+    setFont(style.font);
+    setFrameShape(QFrame::NoFrame);
+    // Reading text sits on the page, not in a field.
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0; }"));
+    viewport()->setAutoFillBackground(false);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    document()->setDefaultStyleSheet(readingStyleSheet(style));
+    connect(this, &QTextBrowser::anchorClicked, this, &MailBodyView::openLink);
+}
+
+void MailBodyView::setMailHtml(const QString& html)
+{
+    setHtml(sanitizeMailHtml(html));
+}
+
+void MailBodyView::setMailText(const QString& text)
+{
+    setPlainText(text);
+}
+
+void MailBodyView::showBody(const std::optional<StoredBody>& body, const std::optional<QString>& preview)
+{
+    if (body && body->html && !body->html->trimmed().isEmpty()) {
+        setMailHtml(*body->html);
+    } else if (body && body->plainText && !body->plainText->trimmed().isEmpty()) {
+        setMailText(*body->plainText);
+    } else if (preview && !preview->trimmed().isEmpty()) {
+        setMailText(*preview);
+    } else {
+        setMailText(QStringLiteral("This message has no readable text yet."));
+    }
+    fitHeight();
+}
+
+void MailBodyView::setFitsContent(bool fits)
+{
+    m_fitsContent = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitHeight();
+}
+
+QSize MailBodyView::sizeHint() const
+{
+    if (!m_fitsContent) {
+        return QTextBrowser::sizeHint();
+    }
+    const QMargins margins = contentsMargins();
+    return {QTextBrowser::sizeHint().width(), qCeil(document()->size().height()) + margins.top() + margins.bottom()};
+}
+
+void MailBodyView::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    fitHeight();
+}
+
+void MailBodyView::fitHeight()
+{
+    if (m_fitsContent) {
+        document()->setTextWidth(viewport()->width());
+        const QMargins margins = contentsMargins();
+        setFixedHeight(qCeil(document()->size().height()) + margins.top() + margins.bottom());
+    }
+}
+
+QVariant MailBodyView::loadResource(int, const QUrl&)
+{
+    ++m_refusedResources;
+    return {};
+}
+
+void MailBodyView::openLink(const QUrl& url)
+{
+    const QString href = url.toString(QUrl::FullyEncoded);
+    if (isOpenableLink(href)) {
+        QDesktopServices::openUrl(url);
+    }
+}
+
+} // namespace ostrel
