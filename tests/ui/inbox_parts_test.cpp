@@ -1,10 +1,10 @@
 #include "core/theme/stat_tile.h"
 #include "features/mail/presentation/inbox/connect_prompt.h"
-#include "features/mail/presentation/inbox/greeting.h"
 #include "features/mail/presentation/inbox/imap_dialog.h"
 #include "features/mail/presentation/inbox/list_panel_header.h"
 #include "features/mail/presentation/inbox/top_bar.h"
 #include "features/mail/presentation/message_list/snooze_dialog.h"
+#include "features/mail/presentation/reader/greeting.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "features/ai/presentation/local_model_dialog.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/error_text.h"
 #include "core/theme/ostrel_theme.h"
 
@@ -70,9 +71,8 @@ QCoro::Task<void> LocalModelDialog::runTest()
     ProviderConnectionResult result;
     try {
         result = co_await m_scope.within(m_runTest(m_endpoint->text().trimmed()));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         result.message = errorText(std::current_exception());
     }
     const auto& theme = currentTheme();

@@ -1,5 +1,6 @@
 #include "features/composer/presentation/composer_sheet.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/async/start_detached.h"
 #include "core/errors/error_text.h"
 #include "core/theme/elided_label.h"
@@ -197,9 +198,8 @@ QCoro::Task<void> ComposerSheet::chooseSender(QString account)
     std::optional<QString> signature;
     try {
         signature = co_await m_scope.within(m_services.queries->signatureOf(account));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const std::exception&) {
+        rethrowIfDisposed();
         // Without its signature the account still sends.
     }
     // A later choice in the From list wins over this one.
@@ -220,9 +220,8 @@ QCoro::Task<void> ComposerSheet::loadCustomActions()
     QList<ComposeActionSpec> actions;
     try {
         actions = co_await m_scope.within(m_services.actions->composeActions());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const std::exception&) {
+        rethrowIfDisposed();
         co_return;
     }
     // Actions saved from this window while the list was on its way stay.

@@ -35,10 +35,16 @@ int DraftsListModel::rowCount(const QModelIndex& parent) const
 
 QVariant DraftsListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
     const auto& row = rowAt(index.row());
+    if (role == RowRole) {
+        return QVariant::fromValue(row);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
     return row.isSection() ? *row.section : titleOf(row.draft);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -27,6 +28,9 @@ struct DraftListRow {
 class DraftsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The whole row, a DraftListRow: what the row delegate paints from.
+    static constexpr int RowRole = Qt::UserRole + 1;
+
     using QAbstractListModel::QAbstractListModel;
 
     void showDrafts(const QList<LocalDraft>& drafts);
@@ -51,3 +55,5 @@ private:
 };
 
 } // namespace ostrel
+
+Q_DECLARE_METATYPE(ostrel::DraftListRow)

@@ -31,7 +31,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const auto& row = static_cast<const DraftsListModel&>(*index.model()).rowAt(index.row());
+        const auto row = index.data(DraftsListModel::RowRole).value<DraftListRow>();
         if (row.isSection()) {
             return {0, kSectionHeight + (row.gapBefore ? kSectionGap : 0)};
         }
@@ -40,7 +40,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const auto& row = static_cast<const DraftsListModel&>(*index.model()).rowAt(index.row());
+        const auto row = index.data(DraftsListModel::RowRole).value<DraftListRow>();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (row.isSection()) {

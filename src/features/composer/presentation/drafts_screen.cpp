@@ -1,5 +1,6 @@
 #include "features/composer/presentation/drafts_screen.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 #include "features/composer/presentation/composer_sheet.h"
@@ -75,9 +76,8 @@ QCoro::Task<void> DraftsScreen::load(int ticket)
     try {
         co_await m_scope.within(m_mail->ensureRestored());
         drafts = co_await m_scope.within(m_queries->allDrafts());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const std::exception&) {
+        rethrowIfDisposed();
         // A failed load reads as an empty list.
     }
     if (m_loads.isLatest(ticket)) {

@@ -1,5 +1,6 @@
 #include "features/composer/presentation/new_writing_action_dialog.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/api_exception.h"
 #include "core/theme/ostrel_theme.h"
 #include "features/composer/domain/compose_actions.h"
@@ -97,9 +98,8 @@ QCoro::Task<void> NewWritingActionDialog::store(QString name, QString instructio
         m_created = co_await m_scope.within(m_create(std::move(name), std::move(instruction)));
     } catch (const ApiException& error) {
         failure = error.message();
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const std::exception&) {
+        rethrowIfDisposed();
         failure = kOffline;
     }
     m_save->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "features/platform/presentation/session_controller.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/api_exception.h"
 #include "core/storage/secret_keys.h"
 
@@ -37,9 +38,8 @@ QCoro::Task<void> SessionController::settle(std::function<QCoro::Task<Session>()
     try {
         const auto session = co_await m_scope.within(make());
         m_state.publish(SessionState::ready(session));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         failure = std::current_exception();
     }
     if (failure) {

@@ -1,5 +1,6 @@
 #include "features/vault/presentation/vault_sync_controller.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/error_text.h"
 #include "core/storage/secret_keys.h"
 #include "features/ai/domain/provider_credentials.h"
@@ -30,9 +31,8 @@ QCoro::Task<void> VaultSyncController::load()
     bool enabled = false;
     try {
         enabled = co_await m_scope.within(m_service->isEnabled());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         co_return;
     }
     publish(m_state.value().copyWith(enabled, std::nullopt, m_state.value().error));
@@ -45,9 +45,8 @@ QCoro::Task<std::optional<QString>> VaultSyncController::enable()
     std::exception_ptr failure;
     try {
         phrase = co_await m_scope.within(m_service->enable());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         failure = std::current_exception();
     }
     if (failure) {
@@ -66,9 +65,8 @@ QCoro::Task<void> VaultSyncController::disable()
     std::exception_ptr failure;
     try {
         co_await m_scope.within(m_service->disable());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         failure = std::current_exception();
     }
     if (failure) {
@@ -93,9 +91,8 @@ QCoro::Task<std::optional<int>> VaultSyncController::restore(QString phrase)
             }
         }
         restored = int(secrets.size());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const VaultPhraseMismatch& mismatch) {
+        rethrowIfDisposed();
         error = mismatch.text();
     } catch (...) {
         error = QStringLiteral("Could not restore: ") + errorText(std::current_exception());
@@ -115,18 +112,16 @@ QCoro::Task<void> VaultSyncController::backupAll()
     try {
         store = co_await m_scope.within(m_store());
         accounts = co_await m_scope.within(store->accountIds());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         // Nothing to read the accounts from: the AI keys still go up.
     }
     for (const auto& account : std::as_const(accounts)) {
         std::optional<QString> type;
         try {
             type = co_await m_scope.within(store->providerTypeOf(account));
-        } catch (const TaskScopeDisposed&) {
-            throw;
         } catch (...) {
+            rethrowIfDisposed();
         }
         const QString providerType = type.value_or(QStringLiteral("gmail"));
         co_await backupAccount(account, providerType);
@@ -160,9 +155,8 @@ QCoro::Task<void> VaultSyncController::forgetAiKey(QString providerId)
     const QString entryId = QStringLiteral("ai_key_") + providerId;
     try {
         co_await m_scope.within(m_service->forget(entryId));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         // The next change tries again.
     }
 }
@@ -176,9 +170,8 @@ QCoro::Task<void> VaultSyncController::pushStored(VaultSecret secret)
         }
         secret.secret = *value;
         co_await m_scope.within(m_service->push(secret));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         // Backups ignore their failures: the next one tries again.
     }
 }

@@ -3,6 +3,7 @@
 #include "features/mail/presentation/engine/mail_controller.h"
 
 #include "core/async/qt_timer.h"
+#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/error_text.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/message_order.h"
@@ -148,9 +149,8 @@ QCoro::Task<void> MailController::sync()
     try {
         auto store = co_await this->store();
         co_await runSync(store);
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         escaped = std::current_exception();
     }
     if (escaped) {
@@ -176,9 +176,8 @@ QCoro::Task<void> MailController::runSync(std::shared_ptr<MessageStore> store)
     for (const auto& account : accounts) {
         try {
             co_await within(syncOneAccount(store, m_deps.connections, account));
-        } catch (const TaskScopeDisposed&) {
-            throw;
         } catch (...) {
+            rethrowIfDisposed();
             if (!firstFailure) {
                 firstFailure = QStringLiteral("Sync failed for %1: %2").arg(account, errorText(std::current_exception()));
             }
@@ -236,9 +235,8 @@ QCoro::Task<void> MailController::connectWith(std::function<QCoro::Task<Connecte
         }
         ensureScheduler();
         co_await sync();
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         failure = std::current_exception();
     }
     if (failure) {

@@ -4,6 +4,7 @@
 
 #include "features/mail/presentation/engine/mail_controller.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/presentation/engine/attachment_files.h"
 #include "features/mail/presentation/engine/server_change_queue.h"
@@ -24,9 +25,8 @@ QCoro::Task<void> MailController::drain(QString accountId)
     try {
         auto provider = co_await providerFor(accountId);
         co_await within(m_changes->drain(accountId, std::move(provider)));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         // Unreachable server or no provider: the changes stay queued for the
         // next action on this account.
     }
@@ -72,9 +72,8 @@ QCoro::Task<std::optional<StoredBody>> MailController::openMessage(StoredMessage
             co_await within(store->saveBody(message.accountId, message.remoteId, full.plainText, full.html));
             co_await within(store->saveAttachments(message.accountId, message.remoteId, full.attachments));
             body = StoredBody{.plainText = full.plainText, .html = full.html};
-        } catch (const TaskScopeDisposed&) {
-            throw;
         } catch (...) {
+            rethrowIfDisposed();
             // Shown from the preview; nothing stored, so the next opening tries again.
             body = StoredBody{.plainText = message.preview, .html = std::nullopt};
         }

@@ -1,5 +1,6 @@
 #include "features/mail/presentation/engine/mail_queries.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "features/mail/domain/message_order.h"
 #include "features/mail/presentation/engine/account_provider.h"
 
@@ -96,9 +97,8 @@ QCoro::Task<std::optional<MailMessage>> MailQueries::fetchOriginal(StoredMessage
         auto store = co_await this->store();
         auto provider = co_await m_scope.within(providerForAccount(store, m_connections, message.accountId));
         original = co_await m_scope.within(provider->fetchMessage(message.remoteId));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         // The reply is built from the header alone.
     }
     co_return original;

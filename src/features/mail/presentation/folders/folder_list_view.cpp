@@ -43,8 +43,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const auto& theme = currentTheme();
-        const auto& model = static_cast<const MessageListModel&>(*index.model());
-        const StoredMessage& message = model.itemAt(index.row()).thread.latest;
+        const StoredMessage message = index.data(MessageListModel::ItemRole).value<MessageListItem>().thread.latest;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF row = QRectF(option.rect).adjusted(kInsetX, 1, -kInsetX, -1);

@@ -2,7 +2,7 @@
 
 #include "core/theme/theme_widgets.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/presentation/inbox/page_stack.h"
+#include "features/mail/presentation/reader/page_stack.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -1,8 +1,8 @@
 #include "features/mail/presentation/folders/starred_screen.h"
 
 #include "core/theme/theme_widgets.h"
-#include "features/mail/presentation/inbox/page_stack.h"
 #include "features/mail/presentation/message_list/message_list_panel.h"
+#include "features/mail/presentation/reader/page_stack.h"
 
 #include <QVBoxLayout>
 

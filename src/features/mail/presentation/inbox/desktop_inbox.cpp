@@ -76,39 +76,27 @@ void DesktopInbox::showEvent(QShowEvent* event)
 
 void DesktopInbox::addShortcuts()
 {
-    auto add = [this](std::initializer_list<QKeySequence> keys, auto action) {
-        for (const auto& key : keys) {
-            auto* shortcut = new QShortcut(key, this);
-            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(shortcut, &QShortcut::activated, this, action);
-        }
+    auto add = [this](const QKeySequence& key, auto action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
     };
     if (m_context.canCompose()) {
-        add({QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)},
-            [this] { m_context.openComposer(std::nullopt); });
-        add({QKeySequence(Qt::Key_R)}, [this] { answerSelected(DraftKind::reply); });
-        add({QKeySequence(Qt::SHIFT | Qt::Key_R)}, [this] { answerSelected(DraftKind::replyAll); });
-        add({QKeySequence(Qt::Key_F)}, [this] { answerSelected(DraftKind::forward); });
+        for (const auto modifier : {Qt::CTRL, Qt::META}) {
+            add(QKeySequence(modifier | Qt::Key_N), [this] { m_context.openComposer(std::nullopt); });
+        }
     }
-    add({QKeySequence(Qt::Key_E)}, [this] { fileSelected(true); });
-    add({QKeySequence(Qt::Key_Delete)}, [this] { fileSelected(false); });
-}
-
-void DesktopInbox::answerSelected(DraftKind kind)
-{
-    if (const auto& selected = m_context.selection->value()) {
-        m_list->answer(*selected, kind);
+    for (const MessageCommand command : allMessageCommands()) {
+        const QStringList keys = lookOf(command, StoredMessage()).keys;
+        if (keys.isEmpty() || !m_list->commands().isOffered(command)) {
+            continue;
+        }
+        add(QKeySequence::fromString(keys.join(QLatin1Char('+'))), [this, command] {
+            if (const auto selected = m_context.selection->value()) {
+                m_list->commands().run(command, *selected);
+            }
+        });
     }
-}
-
-void DesktopInbox::fileSelected(bool archive)
-{
-    const auto selected = m_context.selection->value();
-    if (!selected) {
-        return;
-    }
-    m_context.selection->publish(std::nullopt);
-    m_scope.start(archive ? m_context.mail->archive(*selected) : m_context.mail->deleteMessage(*selected));
 }
 
 } // namespace ostrel

@@ -34,10 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The shortcuts of the message commands act on the selected message.
     void addShortcuts();
-    void answerSelected(DraftKind kind);
-    // Clears the selection, then archives (or deletes) what was selected.
-    void fileSelected(bool archive);
 
     InboxContext m_context;
     MailState m_state;

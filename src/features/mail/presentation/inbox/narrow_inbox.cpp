@@ -6,8 +6,8 @@
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/folders/search_page.h"
-#include "features/mail/presentation/inbox/page_stack.h"
 #include "features/mail/presentation/message_list/message_list_panel.h"
+#include "features/mail/presentation/reader/page_stack.h"
 #include "features/mail/presentation/reader/reader_page.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 

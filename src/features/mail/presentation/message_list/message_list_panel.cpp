@@ -8,7 +8,6 @@
 #include "features/mail/presentation/message_list/message_list_view.h"
 #include "features/mail/presentation/message_list/message_row_delegate.h"
 #include "features/mail/presentation/message_list/row_menu.h"
-#include "features/mail/presentation/message_list/snooze_dialog.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 #include "features/mail/presentation/screen_logic/message_list_model.h"
 
@@ -25,7 +24,11 @@ MessageListPanel::MessageListPanel(InboxContext context, bool desktop, QWidget* 
     , m_stack(new QStackedWidget)
     , m_view(new MessageListView(desktop))
     , m_line(mutedLine())
-    , m_answers(m_context)
+    , m_commands(m_context, this,
+          MessageCommandRunner::Hooks{
+              .open = [this](const StoredMessage& message) { tap(message); },
+              .isShown = [this](const StoredMessage& message) { return isShown(message); },
+          })
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,7 +39,9 @@ MessageListPanel::MessageListPanel(InboxContext context, bool desktop, QWidget* 
 
     connect(m_view, &MessageListView::rowClicked, this, &MessageListPanel::tap);
     connect(m_view, &MessageListView::loadMoreClicked, this, [this] { m_scope.start(m_context.mail->loadMore()); });
-    connect(m_view, &MessageListView::swiped, this, &MessageListPanel::swipe);
+    connect(m_view, &MessageListView::swiped, this, [this](const StoredMessage& message, bool towardsEnd) {
+        m_commands.run(towardsEnd ? MessageCommand::archive : MessageCommand::remove, message);
+    });
     connect(m_view, &MessageListView::menuRequested, this,
             [this](const StoredMessage& message, QPoint at) { m_scope.start(showMenu(message, at)); });
     m_context.selection->watch(this, [this](const auto& selection) { showSelection(selection); });
@@ -122,62 +127,18 @@ void MessageListPanel::tap(const StoredMessage& message)
     }
 }
 
-void MessageListPanel::swipe(const StoredMessage& message, bool towardsEnd)
-{
-    const auto& selection = m_context.selection->value();
-    if (selection && selection->key() == message.key()) {
-        m_context.selection->publish(std::nullopt);
-    }
-    m_scope.start(towardsEnd ? m_context.mail->archive(message) : m_context.mail->deleteMessage(message));
-}
-
 bool MessageListPanel::isShown(const StoredMessage& message) const
 {
     return m_content == Content::list && m_view->listModel()->rowOf(message.key()) >= 0;
 }
 
-void MessageListPanel::answer(const StoredMessage& message, DraftKind kind)
-{
-    m_answers.answer(message, kind);
-}
-
 QCoro::Task<void> MessageListPanel::showMenu(StoredMessage message, QPoint globalPosition)
 {
-    const bool wasRead = message.isRead;
     auto entries = rowMenuEntries(message, m_context.canCompose());
     const auto choice = co_await m_scope.within(showOstrelContextMenu(this, globalPosition, std::move(entries)));
-    if (!choice || !isShown(message)) {
-        co_return;
-    }
-    auto& mail = *m_context.mail;
-    if (*choice == QLatin1String("open")) {
-        tap(message);
-    } else if (*choice == QLatin1String("reply")) {
-        answer(message, DraftKind::reply);
-    } else if (*choice == QLatin1String("replyAll")) {
-        answer(message, DraftKind::replyAll);
-    } else if (*choice == QLatin1String("forward")) {
-        answer(message, DraftKind::forward);
-    } else if (*choice == QLatin1String("star")) {
-        m_scope.start(mail.toggleStar(message));
-    } else if (*choice == QLatin1String("read")) {
-        m_scope.start(mail.setRead(message, !wasRead));
-    } else if (*choice == QLatin1String("archive")) {
-        m_scope.start(mail.archive(message));
-    } else if (*choice == QLatin1String("delete")) {
-        m_scope.start(mail.deleteMessage(message));
-    } else if (*choice == QLatin1String("spam")) {
-        m_scope.start(mail.reportSpam(message));
-    } else if (*choice == QLatin1String("snooze")) {
-        co_await snooze(message);
-    }
-}
-
-QCoro::Task<void> MessageListPanel::snooze(StoredMessage message)
-{
-    const auto until = co_await m_scope.within(pickSnoozeTime(window(), m_context.clock->now()));
-    if (until && isShown(message)) {
-        m_scope.start(m_context.mail->snooze(message, *until));
+    const auto command = choice ? commandWithId(*choice) : std::nullopt;
+    if (command && isShown(message)) {
+        m_commands.run(*command, message);
     }
 }
 

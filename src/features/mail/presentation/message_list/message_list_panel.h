@@ -2,9 +2,8 @@
 
 #include "core/async/latest_only.h"
 #include "core/async/task_scope.h"
-#include "features/mail/domain/draft_kind.h"
 #include "features/mail/presentation/engine/mail_state.h"
-#include "features/mail/presentation/screen_logic/answer_launcher.h"
+#include "features/mail/presentation/message_list/message_command_runner.h"
 #include "features/mail/presentation/screen_logic/inbox_context.h"
 
 #include <QWidget>
@@ -44,8 +43,8 @@ public:
     MessageListView* view() const { return m_view; }
     QLabel* line() const { return m_line; }
 
-    // Runs a row's answer: reply, reply all or forward.
-    void answer(const StoredMessage& message, DraftKind kind);
+    // Carries out the commands of the rows, and of the keyboard on the selection.
+    MessageCommandRunner& commands() { return m_commands; }
 
 Q_SIGNALS:
     // A row asked to be read on its own page (narrow layout).
@@ -55,11 +54,9 @@ private:
     void setContent(Content content);
     void showSelection(const std::optional<StoredMessage>& selection);
     void tap(const StoredMessage& message);
-    void swipe(const StoredMessage& message, bool towardsEnd);
     bool isShown(const StoredMessage& message) const;
     QCoro::Task<void> search(QString query, int ticket);
     QCoro::Task<void> showMenu(StoredMessage message, QPoint globalPosition);
-    QCoro::Task<void> snooze(StoredMessage message);
 
     InboxContext m_context;
     bool m_desktop;
@@ -68,7 +65,7 @@ private:
     QLabel* m_line;
     Content m_content = Content::list;
     LatestOnly m_searches;
-    AnswerLauncher m_answers;
+    MessageCommandRunner m_commands;
     TaskScope m_scope;
 };
 

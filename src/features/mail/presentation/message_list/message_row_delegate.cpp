@@ -40,9 +40,9 @@ constexpr int kSwipeIconSize = 20;
 constexpr int kSwipeIconMargin = 20;
 constexpr int kDividerIndent = 66;
 
-const MessageListItem& itemFor(const QModelIndex& index)
+MessageListItem itemFor(const QModelIndex& index)
 {
-    return static_cast<const MessageListModel*>(index.model())->itemAt(index.row());
+    return index.data(MessageListModel::ItemRole).value<MessageListItem>();
 }
 
 } // namespace

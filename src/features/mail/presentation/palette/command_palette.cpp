@@ -197,20 +197,20 @@ void CommandPalette::openResult(int index)
 
 void CommandPalette::searchFor(const QString& text)
 {
-    m_query = text;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
+        m_searches.dropAll();
         showResults({});
         return;
     }
-    m_scope.start(awaitAnswer(text, trimmed));
+    m_scope.start(awaitAnswer(trimmed, m_searches.next()));
 }
 
-QCoro::Task<void> CommandPalette::awaitAnswer(QString text, QString trimmed)
+QCoro::Task<void> CommandPalette::awaitAnswer(QString trimmed, int ticket)
 {
     auto results = co_await m_scope.within(m_search(trimmed));
     // An answer to an older text, or one that comes after the palette closed, is dropped.
-    if (isVisible() && m_query == text) {
+    if (isVisible() && m_searches.isLatest(ticket)) {
         showResults(std::move(results));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/latest_only.h"
 #include "core/async/task_scope.h"
 #include "features/mail/domain/stored_message.h"
 
@@ -50,7 +51,7 @@ protected:
 
 private:
     void searchFor(const QString& text);
-    QCoro::Task<void> awaitAnswer(QString text, QString trimmed);
+    QCoro::Task<void> awaitAnswer(QString trimmed, int ticket);
     void showResults(QList<StoredMessage> results);
     void moveHighlight(int step);
     void placePanel();
@@ -62,7 +63,7 @@ private:
     QFrame* m_resultsDivider;
     QWidget* m_rowsHost;
     QVBoxLayout* m_rows;
-    QString m_query;
+    LatestOnly m_searches;
     QList<StoredMessage> m_results;
     int m_highlighted = 0;
     TaskScope m_scope;

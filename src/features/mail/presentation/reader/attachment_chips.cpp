@@ -1,5 +1,6 @@
 #include "features/mail/presentation/reader/attachment_chips.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/theme/elided_label.h"
 #include "core/theme/flow_layout.h"
 #include "core/theme/message_bar.h"
@@ -92,9 +93,8 @@ QCoro::Task<void> AttachmentChips::download(MailAttachment attachment)
         if (!m_openFile(path)) {
             showMessageBar(window(), QStringLiteral("Saved to ") + path);
         }
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (...) {
+        rethrowIfDisposed();
         failure = QStringLiteral("Could not download %1.").arg(attachment.filename);
     }
     if (!failure.isEmpty()) {

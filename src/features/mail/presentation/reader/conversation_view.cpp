@@ -60,7 +60,7 @@ QWidget* ConversationView::conversationOf(const QList<StoredMessage>& messages)
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(28, 14, 28, 0);
     layout->setSpacing(12);
-    layout->addWidget(readerActionBar(m_actions, newest, QStringLiteral("Archive latest"),
+    layout->addWidget(readerActionBar(m_actions, newest, m_message, QStringLiteral("Archive latest"),
                                       QStringLiteral("Delete latest")));
 
     auto* heading = new QHBoxLayout;

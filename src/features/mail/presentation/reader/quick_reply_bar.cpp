@@ -1,5 +1,6 @@
 #include "features/mail/presentation/reader/quick_reply_bar.h"
 
+#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/ostrel_exception.h"
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_icons.h"
@@ -99,9 +100,8 @@ QCoro::Task<void> QuickReplyBar::sendReply(QString text)
         const auto draft = quickReplyDraft(seed, m_message, text, m_context.clock->now(),
                                            m_context.clock->microsecondsSinceEpoch());
         outcome = co_await m_scope.within(m_context.mail->sendEditor(draft));
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const OstrelException& error) {
+        rethrowIfDisposed();
         failure = error.text();
     }
     setSending(false);

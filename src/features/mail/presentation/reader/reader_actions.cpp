@@ -14,35 +14,27 @@ constexpr int kIconSize = 17;
 
 } // namespace
 
-QWidget* readerActionBar(const ReaderActions& actions, const StoredMessage& answered, const QString& archiveLabel,
-                         const QString& deleteLabel)
+QWidget* readerActionBar(const ReaderActions& actions, const StoredMessage& answered, const StoredMessage& filed,
+                         const QString& archiveLabel, const QString& deleteLabel)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    if (actions.answer) {
-        const struct {
-            const char* icon;
-            const char* label;
-            DraftKind kind;
-        } answers[] = {{"reply", "Reply", DraftKind::reply},
-                       {"reply-all", "Reply all", DraftKind::replyAll},
-                       {"forward", "Forward", DraftKind::forward}};
-        for (const auto& entry : answers) {
-            auto* button = flatIconButton(QLatin1String(entry.icon), QLatin1String(entry.label), kIconSize);
-            QObject::connect(button, &QToolButton::clicked, row,
-                             [answer = actions.answer, answered, kind = entry.kind] { answer(answered, kind); });
-            layout->addWidget(button);
+    auto addButton = [&](MessageCommand command, const StoredMessage& message, const QString& label) {
+        auto* button = flatIconButton(lookOf(command, message).icon, label, kIconSize);
+        QObject::connect(button, &QToolButton::clicked, row,
+                         [run = actions.run, command, message] { run(command, message); });
+        layout->addWidget(button);
+    };
+    if (actions.canAnswer) {
+        for (const auto command : {MessageCommand::reply, MessageCommand::replyAll, MessageCommand::forward}) {
+            addButton(command, answered, lookOf(command, answered).text);
         }
     }
     layout->addStretch();
-    auto* archive = flatIconButton(QStringLiteral("archive"), archiveLabel, kIconSize);
-    auto* remove = flatIconButton(QStringLiteral("trash-2"), deleteLabel, kIconSize);
-    QObject::connect(archive, &QToolButton::clicked, row, actions.archive);
-    QObject::connect(remove, &QToolButton::clicked, row, actions.remove);
-    layout->addWidget(archive);
-    layout->addWidget(remove);
+    addButton(MessageCommand::archive, filed, archiveLabel);
+    addButton(MessageCommand::remove, filed, deleteLabel);
     return new RecedingBar(row);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/mail/domain/draft_kind.h"
 #include "features/mail/domain/stored_message.h"
+#include "features/mail/presentation/screen_logic/message_command.h"
 
 #include <QString>
 
@@ -12,18 +12,17 @@ class QWidget;
 namespace ostrel {
 
 // What the host of a reader (the reading pane or the reader page) does for
-// its buttons.
+// its buttons: it carries out a command on a message of the reader.
 struct ReaderActions {
-    // Act on the message the reader was opened for.
-    std::function<void()> archive;
-    std::function<void()> remove;
-    // Absent while the window has no composer: no answer buttons then.
-    std::function<void(const StoredMessage& message, DraftKind kind)> answer;
+    std::function<void(MessageCommand command, const StoredMessage& message)> run;
+    // False while the window has no composer: no answer buttons then.
+    bool canAnswer = false;
 };
 
 // The reader's receding row of buttons: "Reply", "Reply all" and "Forward"
-// for `answered`, then the archive and delete buttons under the given names.
-QWidget* readerActionBar(const ReaderActions& actions, const StoredMessage& answered, const QString& archiveLabel,
-                         const QString& deleteLabel);
+// for `answered`, then the archive and delete buttons for `filed` under the
+// given names.
+QWidget* readerActionBar(const ReaderActions& actions, const StoredMessage& answered, const StoredMessage& filed,
+                         const QString& archiveLabel, const QString& deleteLabel);
 
 } // namespace ostrel

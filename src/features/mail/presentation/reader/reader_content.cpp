@@ -39,7 +39,7 @@ ReaderContent::ReaderContent(InboxContext context, StoredMessage message, const 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 14, 28, 18);
     layout->setSpacing(12);
-    layout->addWidget(readerActionBar(actions, m_message, QStringLiteral("Archive"), QStringLiteral("Delete")));
+    layout->addWidget(readerActionBar(actions, m_message, m_message, QStringLiteral("Archive"), QStringLiteral("Delete")));
 
     auto* subject = new QLabel(subjectText(m_message.subject));
     subject->setWordWrap(true);

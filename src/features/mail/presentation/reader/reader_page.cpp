@@ -13,7 +13,7 @@ ReaderPage::ReaderPage(InboxContext context, StoredMessage message, QWidget* par
     : QWidget(parent)
     , m_context(std::move(context))
     , m_message(std::move(message))
-    , m_answers(m_context)
+    , m_commands(m_context, this)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -27,24 +27,21 @@ ReaderPage::ReaderPage(InboxContext context, StoredMessage message, QWidget* par
     layout->addLayout(titleBar);
 
     ReaderActions actions{
-        .archive = [this] { closeThen(&MailController::archive); },
-        .remove = [this] { closeThen(&MailController::deleteMessage); },
-        .answer = {},
+        .run = [this](MessageCommand command, const StoredMessage& message) { run(command, message); },
+        .canAnswer = m_commands.isOffered(MessageCommand::reply),
     };
-    if (m_answers.isAvailable()) {
-        actions.answer = [this](const StoredMessage& answered, DraftKind kind) { m_answers.answer(answered, kind); };
-    }
     m_conversation = new ConversationView(m_context, m_message, std::move(actions));
     layout->addWidget(m_conversation, 1);
 }
 
-void ReaderPage::closeThen(QCoro::Task<void> (MailController::*action)(StoredMessage))
+void ReaderPage::run(MessageCommand command, const StoredMessage& message)
 {
-    // Closing may end the page, so what the action needs is taken first.
-    const auto mail = m_context.mail;
-    const auto message = m_message;
-    Q_EMIT closeRequested();
-    startDetached(nullptr, ((*mail).*action)(message));
+    const bool filing = command == MessageCommand::archive || command == MessageCommand::remove;
+    // Closing may end the page, so the command is on its way first.
+    m_commands.run(command, message);
+    if (filing) {
+        Q_EMIT closeRequested();
+    }
 }
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/presentation/screen_logic/answer_launcher.h"
+#include "features/mail/presentation/message_list/message_command_runner.h"
 #include "features/mail/presentation/screen_logic/inbox_context.h"
 
 #include <QWidget>
@@ -22,11 +22,11 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    void closeThen(QCoro::Task<void> (MailController::*action)(StoredMessage));
+    void run(MessageCommand command, const StoredMessage& message);
 
     InboxContext m_context;
     StoredMessage m_message;
-    AnswerLauncher m_answers;
+    MessageCommandRunner m_commands;
     ConversationView* m_conversation = nullptr;
 };
 

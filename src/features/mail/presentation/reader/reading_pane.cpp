@@ -1,8 +1,8 @@
 #include "features/mail/presentation/reader/reading_pane.h"
 
 #include "core/theme/snapshot_fade.h"
-#include "features/mail/presentation/inbox/greeting.h"
 #include "features/mail/presentation/reader/conversation_view.h"
+#include "features/mail/presentation/reader/greeting.h"
 #include "features/mail/presentation/reader/quick_reply_bar.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 
@@ -13,7 +13,7 @@ namespace ostrel {
 ReadingPane::ReadingPane(InboxContext context, QWidget* parent)
     : QWidget(parent)
     , m_context(std::move(context))
-    , m_answers(m_context)
+    , m_commands(m_context, this)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,23 +72,11 @@ void ReadingPane::showGreeting()
 
 void ReadingPane::showMessage(const StoredMessage& message)
 {
-    // The selection is cleared first, so the pane returns to the greeting.
+    // Archive and delete clear the selection first, so the pane returns to the greeting.
     ReaderActions actions{
-        .archive =
-            [this, message] {
-                m_context.selection->publish(std::nullopt);
-                m_scope.start(m_context.mail->archive(message));
-            },
-        .remove =
-            [this, message] {
-                m_context.selection->publish(std::nullopt);
-                m_scope.start(m_context.mail->deleteMessage(message));
-            },
-        .answer = {},
+        .run = [this](MessageCommand command, const StoredMessage& message) { m_commands.run(command, message); },
+        .canAnswer = m_commands.isOffered(MessageCommand::reply),
     };
-    if (m_answers.isAvailable()) {
-        actions.answer = [this](const StoredMessage& answered, DraftKind kind) { m_answers.answer(answered, kind); };
-    }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

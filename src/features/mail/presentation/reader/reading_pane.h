@@ -2,10 +2,10 @@
 
 #include "core/async/task_scope.h"
 #include "features/mail/presentation/engine/mail_state.h"
-#include "features/mail/presentation/inbox/greeting.h"
+#include "features/mail/presentation/message_list/message_command_runner.h"
 #include "features/mail/presentation/reader/conversation_view.h"
+#include "features/mail/presentation/reader/greeting.h"
 #include "features/mail/presentation/reader/quick_reply_bar.h"
-#include "features/mail/presentation/screen_logic/answer_launcher.h"
 #include "features/mail/presentation/screen_logic/inbox_context.h"
 
 #include <QPointer>
@@ -39,7 +39,7 @@ private:
     QCoro::Task<void> countDrafts();
 
     InboxContext m_context;
-    AnswerLauncher m_answers;
+    MessageCommandRunner m_commands;
     MailState m_state;
     int m_draftCount = 0;
     std::optional<QString> m_shownKey;

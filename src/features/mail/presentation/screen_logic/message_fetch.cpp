@@ -1,4 +1,6 @@
+#include "core/async/rethrow_if_disposed.h"
 #include "features/mail/presentation/screen_logic/message_fetch.h"
+
 
 namespace ostrel {
 
@@ -23,9 +25,8 @@ QCoro::Task<void> MessageFetch::run(int ticket)
     QList<StoredMessage> messages;
     try {
         messages = co_await m_scope.within(m_query());
-    } catch (const TaskScopeDisposed&) {
-        throw;
     } catch (const std::exception&) {
+        rethrowIfDisposed();
         // A failed fetch shows as an empty list; the page has no error of its own.
     }
     if (m_latest.isLatest(ticket)) {

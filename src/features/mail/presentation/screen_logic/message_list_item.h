@@ -2,6 +2,7 @@
 
 #include "features/mail/domain/thread_summary.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -28,3 +29,5 @@ struct MessageListItem {
 };
 
 } // namespace ostrel
+
+Q_DECLARE_METATYPE(ostrel::MessageListItem)

@@ -54,6 +54,9 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const auto& item = itemAt(index.row());
+    if (role == ItemRole) {
+        return QVariant::fromValue(item);
+    }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (item.kind) {
         case MessageListItem::Kind::daySeparator:

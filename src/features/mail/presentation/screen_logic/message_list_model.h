@@ -15,6 +15,9 @@ namespace ostrel {
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The whole row, a MessageListItem: what the row delegates paint from.
+    static constexpr int ItemRole = Qt::UserRole + 1;
+
     using QAbstractListModel::QAbstractListModel;
 
     // Conversations in the order given, a day heading before each one whose

@@ -1,4 +1,4 @@
-#include "features/mail/presentation/inbox/greeting.h"
+#include "features/mail/presentation/reader/greeting.h"
 
 #include "core/theme/key_cap.h"
 #include "core/theme/ostrel_icons.h"

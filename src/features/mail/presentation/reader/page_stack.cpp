@@ -1,4 +1,4 @@
-#include "features/mail/presentation/inbox/page_stack.h"
+#include "features/mail/presentation/reader/page_stack.h"
 
 #include "features/mail/presentation/reader/reader_page.h"
 
