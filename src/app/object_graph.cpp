@@ -87,10 +87,17 @@ std::shared_ptr<WorkerPool> ObjectGraph::mailWorkers()
 std::shared_ptr<MailAccountsService> ObjectGraph::mailAccounts()
 {
     if (!m_mailAccounts) {
-        m_mailAccounts = std::make_shared<MailAccountsService>(*secretVault(), *clock(), http(), mailWorkers(),
-                                                               m_settings.endpoints, m_settings.extraCaFile);
-        // A refresh token the provider replaces is backed up again.
-        m_mailAccounts->setAccountBackup(vaultSync());
+        MailAccountsService::Dependencies dependencies{
+            .vault = secretVault(),
+            .clock = clock(),
+            .http = http(),
+            .workers = mailWorkers(),
+            .endpoints = m_settings.endpoints,
+            .extraCaFile = m_settings.extraCaFile,
+            // A refresh token the provider replaces is backed up again.
+            .backup = vaultSync(),
+        };
+        m_mailAccounts = std::make_shared<MailAccountsService>(std::move(dependencies));
     }
     return m_mailAccounts;
 }

@@ -178,7 +178,7 @@ ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::opt
     if (m_composer && !m_composer->isClosing()) {
         return m_composer;
     }
-    ComposerServices services{
+    ComposerSheet::Dependencies services{
         .mail = m_graph.mail(),
         .queries = m_graph.mailQueries(),
         .ai =

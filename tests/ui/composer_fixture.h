@@ -64,9 +64,9 @@ protected:
         return sheet;
     }
 
-    ComposerServices services()
+    ComposerSheet::Dependencies services()
     {
-        return ComposerServices{
+        return ComposerSheet::Dependencies{
             .mail = mail,
             .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<ScriptedConnections>(server)),
             .ai =

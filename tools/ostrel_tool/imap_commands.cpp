@@ -71,8 +71,7 @@ QCoro::Task<void> checkAccount(ImapRun run)
 {
     // Writes go nowhere beyond this run: checking an account must not touch
     // the user's real key store.
-    InMemorySecretVault vault;
-    ImapConnector connector(vault, run.invocation.caFile, run.invocation.timeout);
+    ImapConnector connector(std::make_shared<InMemorySecretVault>(), run.invocation.caFile, run.invocation.timeout);
     const auto account = co_await connector.connectImap(run.invocation.config);
     run.print(accountLine(account));
 }

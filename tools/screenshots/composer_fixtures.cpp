@@ -58,7 +58,7 @@ public:
     QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
 };
 
-ComposerServices servicesFor(const InboxContext& context, QObject* owner)
+ComposerSheet::Dependencies servicesFor(const InboxContext& context, QObject* owner)
 {
     auto http = std::make_shared<HttpClient>();
     auto secrets = std::make_shared<InMemorySecretVault>();
@@ -72,7 +72,7 @@ ComposerServices servicesFor(const InboxContext& context, QObject* owner)
     runToCompletion(
         aiSettings->setLocalEndpoint(QStringLiteral("llama3.2"), model->endpoint()), std::chrono::seconds(5));
     runToCompletion(aiSettings->setMode(AiProviderMode::local), std::chrono::seconds(5));
-    return ComposerServices{
+    return ComposerSheet::Dependencies{
         .mail = context.mail,
         .queries = context.queries,
         .ai =

@@ -42,13 +42,13 @@ protected:
     void SetUp() override
     {
         const auto config = testing::testImapConfig(u"bench"_qs);
-        await(vault.write(secret_keys::imapConfig(config.email), imapConfigToJson(config)));
+        await(vault->write(secret_keys::imapConfig(config.email), imapConfigToJson(config)));
         Dovecot::wipe(u"bench"_qs);
         Dovecot::startCommandLog(u"bench"_qs);
         Dovecot::takeCommands(u"bench"_qs, 0);
     }
 
-    InMemorySecretVault vault;
+    std::shared_ptr<InMemorySecretVault> vault = std::make_shared<InMemorySecretVault>();
     std::shared_ptr<StoredImapSessionFactory> factory
         = std::make_shared<StoredImapSessionFactory>(vault, testing::mailEnv("OSTREL_TEST_CA"));
     ImapSmtpProvider provider{testing::testAddress(u"bench"_qs), factory};
@@ -174,7 +174,7 @@ TEST_F(ImapProviderTest, AccountsWithoutStoredSettingsMustReconnect)
 
 TEST(ImapConnectorTest, StoresTheSettingsUnderTheAddressOnceTheInboxOpens)
 {
-    InMemorySecretVault vault;
+    std::shared_ptr<InMemorySecretVault> vault = std::make_shared<InMemorySecretVault>();
     ImapConnector connector(vault, testing::mailEnv("OSTREL_TEST_CA"));
     auto config = testing::testImapConfig(u"ann"_qs);
     // The login name and the address differ.
@@ -183,15 +183,15 @@ TEST(ImapConnectorTest, StoresTheSettingsUnderTheAddressOnceTheInboxOpens)
     const auto account = await(connector.connectImap(config));
 
     EXPECT_EQ(account, (ConnectedAccount{u"ann.alias@example.test"_qs, u"imap_smtp"_qs}));
-    EXPECT_EQ(await(vault.read(u"imap_config_ann.alias@example.test"_qs)), imapConfigToJson(config));
-    EXPECT_EQ(await(vault.read(u"imap_config_ann@example.test"_qs)), std::nullopt);
+    EXPECT_EQ(await(vault->read(u"imap_config_ann.alias@example.test"_qs)), imapConfigToJson(config));
+    EXPECT_EQ(await(vault->read(u"imap_config_ann@example.test"_qs)), std::nullopt);
 }
 
 // Separate ctest run: Dovecot slows every later login from an address that
 // failed one.
 TEST(ImapWrongPassword, ConnectingStoresNothingAndRaisesTheLoginError)
 {
-    InMemorySecretVault vault;
+    std::shared_ptr<InMemorySecretVault> vault = std::make_shared<InMemorySecretVault>();
     ImapConnector connector(vault, testing::mailEnv("OSTREL_TEST_CA"));
     auto config = testing::testImapConfig(u"ann"_qs);
     config.password = u"wrong"_qs;
@@ -203,7 +203,7 @@ TEST(ImapWrongPassword, ConnectingStoresNothingAndRaisesTheLoginError)
         // The step, libetpan's code in words, and the server's answer.
         EXPECT_EQ(error.text(), u"IMAP LOGIN failed on 127.0.0.1 (login refused): Authentication failed.");
     }
-    EXPECT_EQ(await(vault.read(secret_keys::imapConfig(config.email))), std::nullopt);
+    EXPECT_EQ(await(vault->read(secret_keys::imapConfig(config.email))), std::nullopt);
 }
 
 } // namespace

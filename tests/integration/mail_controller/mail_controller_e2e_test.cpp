@@ -49,16 +49,16 @@ public:
     QCoro::Task<void> setReachable(QString accountId, bool reachable)
     {
         const QString key = secret_keys::imapConfig(accountId);
-        auto config = imapConfigFromJson(*co_await m_vault.read(key));
+        auto config = imapConfigFromJson(*co_await m_vault->read(key));
         config.imapPort = kClosedPort;
         config.smtpPort = kClosedPort;
-        co_await m_unreachableVault.write(key, imapConfigToJson(config));
+        co_await m_unreachableVault->write(key, imapConfigToJson(config));
         m_reachable = reachable;
     }
 
 private:
-    InMemorySecretVault m_vault;
-    InMemorySecretVault m_unreachableVault;
+    std::shared_ptr<InMemorySecretVault> m_vault = std::make_shared<InMemorySecretVault>();
+    std::shared_ptr<InMemorySecretVault> m_unreachableVault = std::make_shared<InMemorySecretVault>();
     ImapConnector m_connector{m_vault, testing::mailEnv("OSTREL_TEST_CA")};
     std::shared_ptr<StoredImapSessionFactory> m_factory
         = std::make_shared<StoredImapSessionFactory>(m_vault, testing::mailEnv("OSTREL_TEST_CA"));

@@ -45,7 +45,7 @@ void expectGuardedFailure(const std::function<void()>& call, const char* text)
 class TokenGrantTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
-    ManualClock clock{kStart};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
 };
 
 TEST_F(TokenGrantTest, GooglePostsTheGrantAsAFormAndReadsTheLifetime)
@@ -147,17 +147,21 @@ TEST_F(TokenGrantTest, ARedirectIsAFailureAndThePostIsNotRepeatedElsewhere)
 class MailAccountsTest : public ::testing::Test {
 protected:
     RecordingHttpServer server;
-    ManualClock clock{kStart};
-    InMemorySecretVault vault;
-    MailAccountsService accounts{vault, clock, std::make_shared<HttpClient>(), std::make_shared<WorkerPool>(),
-                                 MailServiceEndpoints{.gmail = server.origin(),
-                                                      .graph = server.origin(),
-                                                      .googleAuth = server.origin(),
-                                                      .microsoftAuth = server.origin()}};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
+    std::shared_ptr<InMemorySecretVault> vault = std::make_shared<InMemorySecretVault>();
+    std::shared_ptr<MailAccountsService> accounts = std::make_shared<MailAccountsService>(
+        MailAccountsService::Dependencies{.vault = vault,
+                                          .clock = clock,
+                                          .http = std::make_shared<HttpClient>(),
+                                          .workers = std::make_shared<WorkerPool>(),
+                                          .endpoints = MailServiceEndpoints{.gmail = server.origin(),
+                                                                            .graph = server.origin(),
+                                                                            .googleAuth = server.origin(),
+                                                                            .microsoftAuth = server.origin()}});
 
     void storeRefreshToken(const QString& account, const QString& token)
     {
-        await(vault.write("mail_oauth_" + account, token));
+        await(vault->write("mail_oauth_" + account, token));
     }
 
     std::vector<std::string> paths() const
@@ -172,14 +176,14 @@ protected:
 
 TEST_F(MailAccountsTest, WithoutAStoredRefreshTokenTheAccountMustBeReconnected)
 {
-    expectGuardedFailure([this] { await(accounts.freshAccessToken("ann@example.com", "gmail")); },
+    expectGuardedFailure([this] { await(accounts->freshAccessToken("ann@example.com", "gmail")); },
                          "GoogleAuthException: No stored credentials for ann@example.com. Reconnect the account.");
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(MailAccountsTest, ImapAccountsTakeTheirSettingsFromTheStoreAndContactNoOAuthServer)
 {
-    auto provider = accounts.providerFor("ann@example.com", "imap_smtp");
+    auto provider = accounts->providerFor("ann@example.com", "imap_smtp");
 
     expectGuardedFailure([&] { await(provider->markRead("7", true)); },
                          "GoogleAuthException: No stored IMAP settings for ann@example.com. Reconnect the account.");
@@ -191,7 +195,7 @@ TEST_F(MailAccountsTest, RefreshesWithTheBuiltInClientIdAndTheStoredToken)
     storeRefreshToken("ann@example.com", "1//stored");
     server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.first"));
 
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "ya29.first");
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "ya29.first");
 
     ASSERT_EQ(server.requests().size(), 1U);
     EXPECT_EQ(QByteArray::fromStdString(server.requests()[0].body),
@@ -207,15 +211,15 @@ TEST_F(MailAccountsTest, UsesTheCachedTokenWhileMoreThanAMinuteIsLeft)
     server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.second"));
     const auto expiry = kStart.addSecs(3600);
 
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "ya29.first");
-    clock.set(expiry.addSecs(-61));
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "ya29.first");
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "ya29.first");
+    clock->set(expiry.addSecs(-61));
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "ya29.first");
     EXPECT_EQ(server.requests().size(), 1U);
 
-    clock.set(expiry.addSecs(-59));
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "ya29.second");
+    clock->set(expiry.addSecs(-59));
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "ya29.second");
     EXPECT_EQ(server.requests().size(), 2U);
-    EXPECT_EQ(await(vault.read("mail_oauth_ann@example.com")), "r");
+    EXPECT_EQ(await(vault->read("mail_oauth_ann@example.com")), "r");
 }
 
 TEST_F(MailAccountsTest, ProvidersOfEveryAccountShareOneConnection)
@@ -228,7 +232,7 @@ TEST_F(MailAccountsTest, ProvidersOfEveryAccountShareOneConnection)
 
     // A provider is made for each pass and action, as the engine does.
     for (const auto* account : {"ann@example.com", "bob@example.com"}) {
-        auto provider = accounts.providerFor(account, "gmail");
+        auto provider = accounts->providerFor(account, "gmail");
         await(provider->markRead("m1", true));
     }
 
@@ -244,14 +248,14 @@ TEST_F(MailAccountsTest, AFailedRefreshLeavesTheCacheAsItWas)
     storeRefreshToken("ann@example.com", "r");
     server.replyJson("POST", kGoogleToken, tokenAnswer("ya29.first"));
     server.reply("POST", kGoogleToken, {.status = 400, .body = R"({"error":"invalid_grant"})"});
-    await(accounts.freshAccessToken("ann@example.com", "gmail"));
+    await(accounts->freshAccessToken("ann@example.com", "gmail"));
 
-    clock.set(kStart.addSecs(3600));
-    expectGuardedFailure([this] { await(accounts.freshAccessToken("ann@example.com", "gmail")); },
+    clock->set(kStart.addSecs(3600));
+    expectGuardedFailure([this] { await(accounts->freshAccessToken("ann@example.com", "gmail")); },
                          "GoogleAuthException: Token exchange failed (400).");
 
-    clock.set(kStart.addSecs(60));
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "ya29.first");
+    clock->set(kStart.addSecs(60));
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "ya29.first");
     EXPECT_EQ(server.requests().size(), 2U);
 }
 
@@ -262,9 +266,9 @@ TEST_F(MailAccountsTest, CachesPerAccountAndPicksTheEndpointByProviderType)
     server.replyJson("POST", kGoogleToken, tokenAnswer("google"));
     server.replyJson("POST", kMicrosoftToken, tokenAnswer("microsoft"));
 
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "google");
-    EXPECT_EQ(await(accounts.freshAccessToken("bob@contoso.com", "microsoft")), "microsoft");
-    EXPECT_EQ(await(accounts.freshAccessToken("ann@example.com", "gmail")), "google");
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "google");
+    EXPECT_EQ(await(accounts->freshAccessToken("bob@contoso.com", "microsoft")), "microsoft");
+    EXPECT_EQ(await(accounts->freshAccessToken("ann@example.com", "gmail")), "google");
 
     EXPECT_EQ(paths(), (std::vector<std::string>{"POST " + kGoogleToken, "POST " + kMicrosoftToken}));
 }
@@ -286,8 +290,8 @@ TEST_P(MailAccountsProvider, BuildsTheBackendOfTheProviderTypeWithoutContactingI
     server.replyJson("POST", "/gmail/v1/users/me/messages/m1/modify", "{}");
     server.replyJson("PATCH", "/v1.0/me/messages/m1", "{}");
 
-    auto first = accounts.providerFor("ann@example.com", GetParam().providerType);
-    auto second = accounts.providerFor("ann@example.com", GetParam().providerType);
+    auto first = accounts->providerFor("ann@example.com", GetParam().providerType);
+    auto second = accounts->providerFor("ann@example.com", GetParam().providerType);
     EXPECT_TRUE(server.requests().empty());
 
     await(first->markRead("m1", true));

@@ -108,7 +108,7 @@ protected:
     QCoro::Task<ConnectedAccount> signIn(const QString& providerType, PlayedBrowser& browser)
     {
         request = std::make_unique<SignInRequest>([&browser](const QUrl& url) { browser.open(url); });
-        return accounts.signIn(providerType, request.get());
+        return accounts->signIn(providerType, request.get());
     }
 
     std::string tokenAnswer(const std::string& refreshToken = "1//refresh-g")
@@ -117,19 +117,19 @@ protected:
     }
 
     RecordingHttpServer server;
-    testing::ManualClock clock{kStart};
-    InMemorySecretVault vault;
-    MailAccountsService accounts{vault,
-                                 clock,
-                                 std::make_shared<HttpClient>(),
-                                 std::make_shared<WorkerPool>(),
-                                 MailServiceEndpoints{.gmail = server.origin(),
-                                                      .graph = server.origin(),
-                                                      .googleAuth = server.origin(),
-                                                      .googleSignIn = server.origin(),
-                                                      .microsoftAuth = server.origin()},
-                                 std::nullopt,
-                                 300ms};
+    std::shared_ptr<testing::ManualClock> clock = std::make_shared<testing::ManualClock>(kStart);
+    std::shared_ptr<InMemorySecretVault> vault = std::make_shared<InMemorySecretVault>();
+    std::shared_ptr<MailAccountsService> accounts = std::make_shared<MailAccountsService>(
+        MailAccountsService::Dependencies{.vault = vault,
+                                          .clock = clock,
+                                          .http = std::make_shared<HttpClient>(),
+                                          .workers = std::make_shared<WorkerPool>(),
+                                          .endpoints = MailServiceEndpoints{.gmail = server.origin(),
+                                                                            .graph = server.origin(),
+                                                                            .googleAuth = server.origin(),
+                                                                            .googleSignIn = server.origin(),
+                                                                            .microsoftAuth = server.origin()},
+                                          .signInTimeLimit = 300ms});
     std::unique_ptr<SignInRequest> request;
 };
 
@@ -152,7 +152,7 @@ TEST_F(OAuthSignInTest, GmailSignInStoresTheRefreshTokenUnderTheAddress)
     const auto account = await(signIn(QStringLiteral("gmail"), browser));
 
     EXPECT_EQ(account, (ConnectedAccount{QStringLiteral("ann@gmail.example"), QStringLiteral("gmail")}));
-    EXPECT_EQ(await(vault.read(QStringLiteral("mail_oauth_ann@gmail.example"))), QStringLiteral("1//refresh-g"));
+    EXPECT_EQ(await(vault->read(QStringLiteral("mail_oauth_ann@gmail.example"))), QStringLiteral("1//refresh-g"));
     const QUrlQuery authorization(browser.m_authorization);
     EXPECT_EQ(browser.m_authorization.path(), QStringLiteral("/o/oauth2/v2/auth"));
     EXPECT_EQ(authorization.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
@@ -175,7 +175,7 @@ TEST_F(OAuthSignInTest, GmailSignInStoresTheRefreshTokenUnderTheAddress)
     ASSERT_TRUE(browser.page);
     EXPECT_NE(browser.page->body.indexOf("Sign-in finished"), -1);
     EXPECT_FALSE(browser.secondRequestReached) << "the listener takes one request only";
-    EXPECT_EQ(await(accounts.freshAccessToken(account.email, account.providerType)), QStringLiteral("ya29.first"))
+    EXPECT_EQ(await(accounts->freshAccessToken(account.email, account.providerType)), QStringLiteral("ya29.first"))
         << "the first access token is cached";
 }
 
@@ -188,7 +188,7 @@ TEST_F(OAuthSignInTest, MicrosoftSignInAsksForTheMailScopesAndReadsTheAddressFro
     const auto account = await(signIn(QStringLiteral("microsoft"), browser));
 
     EXPECT_EQ(account, (ConnectedAccount{QStringLiteral("bo@contoso.example"), QStringLiteral("microsoft")}));
-    EXPECT_EQ(await(vault.read(QStringLiteral("mail_oauth_bo@contoso.example"))), QStringLiteral("M.R3_first"));
+    EXPECT_EQ(await(vault->read(QStringLiteral("mail_oauth_bo@contoso.example"))), QStringLiteral("M.R3_first"));
     EXPECT_EQ(browser.m_authorization.path(), QStringLiteral("/common/oauth2/v2.0/authorize"));
     const QUrlQuery exchange(QString::fromStdString(server.requests()[0].body));
     EXPECT_EQ(exchange.queryItemValue(QStringLiteral("scope")), QStringLiteral("offline_access+User.Read+Mail.ReadWrite+Mail.Send"))
@@ -236,7 +236,7 @@ TEST_P(OAuthSignInFailure, NothingIsStoredAndTheBrowserSaysWhy)
     } catch (const GoogleAuthException& error) {
         EXPECT_STREQ(error.what(), GetParam().error);
     }
-    EXPECT_EQ(await(vault.read(QStringLiteral("mail_oauth_ann@gmail.example"))), std::nullopt);
+    EXPECT_EQ(await(vault->read(QStringLiteral("mail_oauth_ann@gmail.example"))), std::nullopt);
     browser.waitUntilDone();
     ASSERT_TRUE(browser.page);
     EXPECT_NE(browser.page->body.indexOf(GetParam().page), -1);
@@ -249,11 +249,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, OAuthSignInFailure, ::testing::ValuesIn(kFailure
 TEST_F(OAuthSignInTest, TheListenerGivesUpAfterItsTimeLimitAndOnCancel)
 {
     request = std::make_unique<SignInRequest>([](const QUrl&) {});
-    EXPECT_THROW(await(accounts.signIn(QStringLiteral("gmail"), request.get())), GoogleAuthException);
+    EXPECT_THROW(await(accounts->signIn(QStringLiteral("gmail"), request.get())), GoogleAuthException);
 
     request = std::make_unique<SignInRequest>([this](const QUrl&) { QTimer::singleShot(0, [this] { request->cancel(); }); });
     try {
-        await(accounts.signIn(QStringLiteral("microsoft"), request.get()));
+        await(accounts->signIn(QStringLiteral("microsoft"), request.get()));
         FAIL() << "signed in";
     } catch (const GoogleAuthException& error) {
         EXPECT_STREQ(error.what(), "GoogleAuthException: Sign-in was cancelled.");
@@ -263,11 +263,11 @@ TEST_F(OAuthSignInTest, TheListenerGivesUpAfterItsTimeLimitAndOnCancel)
 
 TEST_F(OAuthSignInTest, ARotatedRefreshTokenReplacesTheStoredOne)
 {
-    await(vault.write(QStringLiteral("mail_oauth_bo@contoso.example"), QStringLiteral("M.R3_old")));
+    await(vault->write(QStringLiteral("mail_oauth_bo@contoso.example"), QStringLiteral("M.R3_old")));
     server.replyJson("POST", "/common/oauth2/v2.0/token", tokenAnswer("M.R3_new"));
-    EXPECT_EQ(await(accounts.freshAccessToken(QStringLiteral("bo@contoso.example"), QStringLiteral("microsoft"))),
+    EXPECT_EQ(await(accounts->freshAccessToken(QStringLiteral("bo@contoso.example"), QStringLiteral("microsoft"))),
               QStringLiteral("ya29.first"));
-    EXPECT_EQ(await(vault.read(QStringLiteral("mail_oauth_bo@contoso.example"))), QStringLiteral("M.R3_new"));
+    EXPECT_EQ(await(vault->read(QStringLiteral("mail_oauth_bo@contoso.example"))), QStringLiteral("M.R3_new"));
 }
 
 } // namespace

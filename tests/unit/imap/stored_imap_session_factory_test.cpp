@@ -14,7 +14,7 @@ using testing::await;
 
 TEST(StoredImapSessionFactory, AsksToReconnectWhenNothingIsStored)
 {
-    InMemorySecretVault vault;
+    auto vault = std::make_shared<InMemorySecretVault>();
     StoredImapSessionFactory factory(vault);
 
     try {
@@ -28,11 +28,11 @@ TEST(StoredImapSessionFactory, AsksToReconnectWhenNothingIsStored)
 
 TEST(StoredImapSessionFactory, MakesAnUnconnectedSessionFromTheStoredSettings)
 {
-    InMemorySecretVault vault;
+    auto vault = std::make_shared<InMemorySecretVault>();
     // Port 1 on loopback refuses: the session must not connect before its first command.
     const ImapConfig config{.email = u"ann@example.test"_qs, .imapHost = u"127.0.0.1"_qs, .imapPort = 1,
                             .username = u"ann"_qs, .password = u"secret"_qs};
-    await(vault.write(secret_keys::imapConfig(config.email), imapConfigToJson(config)));
+    await(vault->write(secret_keys::imapConfig(config.email), imapConfigToJson(config)));
     StoredImapSessionFactory factory(vault);
 
     auto session = await(factory.createSession(config.email));

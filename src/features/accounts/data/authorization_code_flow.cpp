@@ -42,10 +42,10 @@ QString queryValue(const QUrlQuery& query, const QString& name)
 
 } // namespace
 
-AuthorizationCodeFlow::AuthorizationCodeFlow(std::shared_ptr<HttpClient> http, const Clock& clock,
+AuthorizationCodeFlow::AuthorizationCodeFlow(std::shared_ptr<HttpClient> http, std::shared_ptr<const Clock> clock,
                                              std::chrono::milliseconds listenerTimeLimit)
     : m_http(std::move(http))
-    , m_clock(clock)
+    , m_clock(std::move(clock))
     , m_listenerTimeLimit(listenerTimeLimit)
 {
 }
@@ -179,7 +179,7 @@ QCoro::Task<SignedInAccount> AuthorizationCodeFlow::finish(const OAuthClient& cl
     co_return SignedInAccount{
         .address = address,
         .refreshToken = *refreshToken,
-        .tokens = GoogleTokens{.accessToken = accessToken, .expiresAt = m_clock.now().addSecs(lifetime)},
+        .tokens = GoogleTokens{.accessToken = accessToken, .expiresAt = m_clock->now().addSecs(lifetime)},
     };
 }
 

@@ -44,7 +44,7 @@ struct SignedInAccount {
 // the verifier never appear in an error text.
 class AuthorizationCodeFlow {
 public:
-    AuthorizationCodeFlow(std::shared_ptr<HttpClient> http, const Clock& clock,
+    AuthorizationCodeFlow(std::shared_ptr<HttpClient> http, std::shared_ptr<const Clock> clock,
                           std::chrono::milliseconds listenerTimeLimit = std::chrono::minutes(5));
 
     QCoro::Task<SignedInAccount> signIn(OAuthClient client, SignInRequest* request);
@@ -53,7 +53,7 @@ private:
     QCoro::Task<SignedInAccount> finish(const OAuthClient& client, QString code, QString redirectUri, QString verifier);
 
     std::shared_ptr<HttpClient> m_http;
-    const Clock& m_clock;
+    std::shared_ptr<const Clock> m_clock;
     std::chrono::milliseconds m_listenerTimeLimit;
 };
 

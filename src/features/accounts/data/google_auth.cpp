@@ -15,9 +15,9 @@ QString GoogleAuth::builtInClientId()
     return QString::fromUtf8(oauth_client_ids::google);
 }
 
-GoogleAuth::GoogleAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin, QString clientId)
+GoogleAuth::GoogleAuth(std::shared_ptr<HttpClient> http, std::shared_ptr<const Clock> clock, const QUrl& origin, QString clientId)
     : RefreshTokenGrant(std::move(http), restUrl(origin, {QStringLiteral("token")}), std::move(clientId),
-                        QString::fromUtf8(oauth_client_ids::googleSecret), std::nullopt, clock)
+                        QString::fromUtf8(oauth_client_ids::googleSecret), std::nullopt, std::move(clock))
 {
 }
 

@@ -11,7 +11,7 @@ public:
     // The client id this program was built with; may be empty.
     static QString builtInClientId();
 
-    GoogleAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin = defaultOrigin(), QString clientId = builtInClientId());
+    GoogleAuth(std::shared_ptr<HttpClient> http, std::shared_ptr<const Clock> clock, const QUrl& origin = defaultOrigin(), QString clientId = builtInClientId());
 };
 
 } // namespace ostrel

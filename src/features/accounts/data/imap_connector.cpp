@@ -10,9 +10,9 @@
 
 namespace ostrel {
 
-ImapConnector::ImapConnector(SecretVault& vault, std::optional<QString> extraCaFile, std::chrono::seconds timeout,
+ImapConnector::ImapConnector(std::shared_ptr<SecretVault> vault, std::optional<QString> extraCaFile, std::chrono::seconds timeout,
                              std::shared_ptr<WorkerPool> workers)
-    : m_vault(vault)
+    : m_vault(std::move(vault))
     , m_settings{std::make_shared<const TlsPeerVerifier>(std::move(extraCaFile)), timeout, std::move(workers)}
 {
 }
@@ -22,7 +22,7 @@ QCoro::Task<ConnectedAccount> ImapConnector::connectImap(ImapConfig config)
     auto session = std::make_unique<LibetpanImapSession>(config, m_settings);
     auto select = session->selectInbox();
     co_await finishThenClose(std::move(session), std::move(select));
-    auto store = m_vault.write(secret_keys::imapConfig(config.email), imapConfigToJson(config));
+    auto store = m_vault->write(secret_keys::imapConfig(config.email), imapConfigToJson(config));
     co_await std::move(store);
     co_return ConnectedAccount{config.email, provider_types::imapSmtp};
 }

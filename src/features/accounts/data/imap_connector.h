@@ -17,7 +17,7 @@ namespace ostrel {
 // `vault` must outlive the connector.
 class ImapConnector {
 public:
-    explicit ImapConnector(SecretVault& vault, std::optional<QString> extraCaFile = std::nullopt,
+    explicit ImapConnector(std::shared_ptr<SecretVault> vault, std::optional<QString> extraCaFile = std::nullopt,
                            std::chrono::seconds timeout = MailConnectionSettings::kDefaultTimeout,
                            std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>());
 
@@ -25,7 +25,7 @@ public:
     QCoro::Task<ConnectedAccount> connectImap(ImapConfig config);
 
 private:
-    SecretVault& m_vault;
+    std::shared_ptr<SecretVault> m_vault;
     MailConnectionSettings m_settings;
 };
 

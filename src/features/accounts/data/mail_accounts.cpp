@@ -11,20 +11,18 @@
 
 namespace ostrel {
 
-MailAccountsService::MailAccountsService(SecretVault& vault, const Clock& clock, std::shared_ptr<HttpClient> http,
-                                         std::shared_ptr<WorkerPool> workers, MailServiceEndpoints endpoints,
-                                         std::optional<QString> extraCaFile,
-                                         std::chrono::milliseconds signInTimeLimit)
-    : m_vault(vault)
-    , m_clock(clock)
-    , m_http(std::move(http))
-    , m_endpoints(std::move(endpoints))
-    , m_googleAuth(m_http, clock, m_endpoints.googleAuth)
-    , m_microsoftAuth(m_http, clock, m_endpoints.microsoftAuth)
-    , m_imapSessions(std::make_shared<StoredImapSessionFactory>(vault, extraCaFile,
-                                                                MailConnectionSettings::kDefaultTimeout, workers))
-    , m_imapConnector(vault, extraCaFile, MailConnectionSettings::kDefaultTimeout, workers)
-    , m_signIn(m_http, clock, signInTimeLimit)
+MailAccountsService::MailAccountsService(Dependencies dependencies)
+    : m_vault(std::move(dependencies.vault))
+    , m_clock(std::move(dependencies.clock))
+    , m_http(std::move(dependencies.http))
+    , m_endpoints(std::move(dependencies.endpoints))
+    , m_googleAuth(m_http, m_clock, m_endpoints.googleAuth)
+    , m_microsoftAuth(m_http, m_clock, m_endpoints.microsoftAuth)
+    , m_imapSessions(std::make_shared<StoredImapSessionFactory>(
+          m_vault, dependencies.extraCaFile, MailConnectionSettings::kDefaultTimeout, dependencies.workers))
+    , m_imapConnector(m_vault, dependencies.extraCaFile, MailConnectionSettings::kDefaultTimeout, dependencies.workers)
+    , m_signIn(m_http, m_clock, dependencies.signInTimeLimit)
+    , m_backup(std::move(dependencies.backup))
 {
 }
 
@@ -34,7 +32,7 @@ QCoro::Task<ConnectedAccount> MailAccountsService::signIn(QString providerType, 
     auto signingIn = m_signIn.signIn(microsoft ? microsoftSignInClient(m_endpoints) : gmailSignInClient(m_endpoints),
                                      request);
     const SignedInAccount account = co_await std::move(signingIn);
-    auto write = m_vault.write(secret_keys::mailOauth(account.address), account.refreshToken);
+    auto write = m_vault->write(secret_keys::mailOauth(account.address), account.refreshToken);
     co_await std::move(write);
     m_tokens.insert(account.address, account.tokens);
     co_return ConnectedAccount{.email = account.address,
@@ -62,13 +60,13 @@ QCoro::Task<ConnectedAccount> MailAccountsService::connectImap(ImapConfig config
 QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QString providerType)
 {
     const auto cached = m_tokens.constFind(accountId);
-    if (cached != m_tokens.constEnd() && !cached->isExpired(m_clock.now())) {
+    if (cached != m_tokens.constEnd() && !cached->isExpired(m_clock->now())) {
         // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
         const QString token = cached->accessToken;
         co_return token;
     }
     // Made before the co_await: g++ 12 mishandles temporaries inside its operand.
-    auto read = m_vault.read(secret_keys::mailOauth(accountId));
+    auto read = m_vault->read(secret_keys::mailOauth(accountId));
     const auto refreshToken = co_await std::move(read);
     if (!refreshToken) {
         throw GoogleAuthException(
@@ -85,7 +83,7 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
     }
     if (tokens.refreshToken && *tokens.refreshToken != *refreshToken) {
         // The provider rotated it; the old one stops working soon.
-        auto write = m_vault.write(secret_keys::mailOauth(accountId), *tokens.refreshToken);
+        auto write = m_vault->write(secret_keys::mailOauth(accountId), *tokens.refreshToken);
         co_await std::move(write);
         if (m_backup) {
             startDetached(nullptr, m_backup->backupAccount(accountId, providerType));
@@ -98,8 +96,11 @@ QCoro::Task<QString> MailAccountsService::freshAccessToken(QString accountId, QS
 TokenFunction MailAccountsService::tokenFunction(const QString& accountId, const QString& providerType)
 {
     // Not a coroutine itself: it hands out the service's task, whose
-    // arguments are copied into its frame.
-    return [this, accountId, providerType] { return freshAccessToken(accountId, providerType); };
+    // arguments are copied into its frame. A provider keeps the service
+    // alive for as long as it may ask for a token.
+    return [self = shared_from_this(), accountId, providerType] {
+        return self->freshAccessToken(accountId, providerType);
+    };
 }
 
 } // namespace ostrel

@@ -27,25 +27,33 @@ namespace ostrel {
 // memory only, for all providers of the run), gives IMAP providers sessions
 // from the settings stored as "imap_config_" + account id, and connects new
 // IMAP accounts. Every HTTP request goes through the one shared client and
-// every IMAP or SMTP conversation runs on the one shared worker pool.
-class MailAccountsService final : public MailConnections {
+// every IMAP or SMTP conversation runs on the one shared worker pool. Made
+// with std::make_shared: its providers hold on to it.
+class MailAccountsService final : public MailConnections,
+                                  public std::enable_shared_from_this<MailAccountsService> {
 public:
-    // TLS peers are checked against the system's trust store, plus
-    // `extraCaFile` when given (a private CA, as in tests).
-    MailAccountsService(SecretVault& vault, const Clock& clock, std::shared_ptr<HttpClient> http,
-                        std::shared_ptr<WorkerPool> workers, MailServiceEndpoints endpoints = {},
-                        std::optional<QString> extraCaFile = std::nullopt,
-                        std::chrono::milliseconds signInTimeLimit = LoopbackRedirectListener::kDefaultTimeLimit);
+    struct Dependencies {
+        std::shared_ptr<SecretVault> vault;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<HttpClient> http;
+        std::shared_ptr<WorkerPool> workers;
+        MailServiceEndpoints endpoints;
+        // TLS peers are checked against the system's trust store, plus this
+        // file when given (a private CA, as in tests).
+        std::optional<QString> extraCaFile;
+        std::chrono::milliseconds signInTimeLimit = LoopbackRedirectListener::kDefaultTimeLimit;
+        // Told when a provider replaced an account's refresh token, so the
+        // vault's copy follows; absent: nobody is told.
+        std::shared_ptr<AccountBackup> backup;
+    };
+
+    explicit MailAccountsService(Dependencies dependencies);
 
     std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& providerType) override;
     QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override;
     // The refresh token goes to "mail_oauth_" + the address, the first
     // access token into the cache.
     QCoro::Task<ConnectedAccount> signIn(QString providerType, SignInRequest* request) override;
-    // Told when a provider replaced an account's refresh token, so the
-    // vault's copy follows.
-    void setAccountBackup(std::shared_ptr<AccountBackup> backup) { m_backup = std::move(backup); }
-
     // The cached access token while it has more than 60 seconds left,
     // otherwise a new one from the provider's token endpoint.
     QCoro::Task<QString> freshAccessToken(QString accountId, QString providerType);
@@ -53,8 +61,8 @@ public:
 private:
     TokenFunction tokenFunction(const QString& accountId, const QString& providerType);
 
-    SecretVault& m_vault;
-    const Clock& m_clock;
+    std::shared_ptr<SecretVault> m_vault;
+    std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<HttpClient> m_http;
     MailServiceEndpoints m_endpoints;
     GoogleAuth m_googleAuth;

@@ -15,11 +15,11 @@ QString MicrosoftAuth::builtInClientId()
     return QString::fromUtf8(oauth_client_ids::microsoft);
 }
 
-MicrosoftAuth::MicrosoftAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin, QString clientId)
+MicrosoftAuth::MicrosoftAuth(std::shared_ptr<HttpClient> http, std::shared_ptr<const Clock> clock, const QUrl& origin, QString clientId)
     : RefreshTokenGrant(
         std::move(http), restUrl(origin,
             {QStringLiteral("common"), QStringLiteral("oauth2"), QStringLiteral("v2.0"), QStringLiteral("token")}),
-        std::move(clientId), QString::fromUtf8(oauth_client_ids::microsoftSecret), MicrosoftAuth::kScope, clock)
+        std::move(clientId), QString::fromUtf8(oauth_client_ids::microsoftSecret), MicrosoftAuth::kScope, std::move(clock))
 {
 }
 

@@ -15,7 +15,7 @@ public:
     // The client id this program was built with; may be empty.
     static QString builtInClientId();
 
-    MicrosoftAuth(std::shared_ptr<HttpClient> http, const Clock& clock, const QUrl& origin = defaultOrigin(),
+    MicrosoftAuth(std::shared_ptr<HttpClient> http, std::shared_ptr<const Clock> clock, const QUrl& origin = defaultOrigin(),
                            QString clientId = builtInClientId());
 };
 

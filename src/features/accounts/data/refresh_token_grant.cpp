@@ -14,13 +14,13 @@ constexpr qint64 kDefaultLifetimeSeconds = 3600;
 } // namespace
 
 RefreshTokenGrant::RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId,
-                                     QString clientSecret, std::optional<QString> scope, const Clock& clock)
+                                     QString clientSecret, std::optional<QString> scope, std::shared_ptr<const Clock> clock)
     : m_http(std::move(http))
     , m_endpoint(std::move(endpoint))
     , m_clientId(std::move(clientId))
     , m_clientSecret(std::move(clientSecret))
     , m_scope(std::move(scope))
-    , m_clock(clock)
+    , m_clock(std::move(clock))
 {
 }
 
@@ -59,7 +59,7 @@ QCoro::Task<GoogleTokens> RefreshTokenGrant::refresh(QString refreshToken)
     const auto lifetime = integerField(answer, QStringLiteral("expires_in"), kDefaultLifetimeSeconds);
     co_return GoogleTokens{
         .accessToken = requiredText(answer, QStringLiteral("access_token"), QStringLiteral("token response")),
-        .expiresAt = m_clock.now().addSecs(lifetime),
+        .expiresAt = m_clock->now().addSecs(lifetime),
         .refreshToken = optionalText(answer, QStringLiteral("refresh_token")),
     };
 }

@@ -21,7 +21,7 @@ class RefreshTokenGrant {
 public:
     // `clientSecret` is sent only when not empty.
     RefreshTokenGrant(std::shared_ptr<HttpClient> http, QUrl endpoint, QString clientId, QString clientSecret,
-                      std::optional<QString> scope, const Clock& clock);
+                      std::optional<QString> scope, std::shared_ptr<const Clock> clock);
 
     QCoro::Task<GoogleTokens> refresh(QString refreshToken);
 
@@ -31,7 +31,7 @@ private:
     QString m_clientId;
     QString m_clientSecret;
     std::optional<QString> m_scope;
-    const Clock& m_clock;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace ostrel

@@ -7,9 +7,9 @@
 
 namespace ostrel {
 
-StoredImapSessionFactory::StoredImapSessionFactory(SecretVault& vault, std::optional<QString> extraCaFile,
+StoredImapSessionFactory::StoredImapSessionFactory(std::shared_ptr<SecretVault> vault, std::optional<QString> extraCaFile,
                                                    std::chrono::seconds timeout, std::shared_ptr<WorkerPool> workers)
-    : m_vault(vault)
+    : m_vault(std::move(vault))
     , m_settings{std::make_shared<const TlsPeerVerifier>(std::move(extraCaFile)), timeout, std::move(workers)}
 {
 }
@@ -17,7 +17,7 @@ StoredImapSessionFactory::StoredImapSessionFactory(SecretVault& vault, std::opti
 QCoro::Task<std::unique_ptr<ImapSession>> StoredImapSessionFactory::createSession(QString accountId)
 {
     // Arguments are made before the co_await: g++ 12 mishandles temporaries inside its operand.
-    auto read = m_vault.read(secret_keys::imapConfig(accountId));
+    auto read = m_vault->read(secret_keys::imapConfig(accountId));
     const auto stored = co_await std::move(read);
     if (!stored) {
         throw GoogleAuthException(

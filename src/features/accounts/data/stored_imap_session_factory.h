@@ -16,14 +16,14 @@ public:
     // Certificates are checked against the system's trust store plus
     // `extraCaFile` when given (a private CA, as in tests); sessions run their
     // blocking calls on `workers`.
-    explicit StoredImapSessionFactory(SecretVault& vault, std::optional<QString> extraCaFile = std::nullopt,
+    explicit StoredImapSessionFactory(std::shared_ptr<SecretVault> vault, std::optional<QString> extraCaFile = std::nullopt,
                                       std::chrono::seconds timeout = MailConnectionSettings::kDefaultTimeout,
                                       std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>());
 
     QCoro::Task<std::unique_ptr<ImapSession>> createSession(QString accountId) override;
 
 private:
-    SecretVault& m_vault;
+    std::shared_ptr<SecretVault> m_vault;
     MailConnectionSettings m_settings;
 };
 

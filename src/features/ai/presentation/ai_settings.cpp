@@ -25,18 +25,14 @@ std::optional<AiProviderMode> aiModeFromText(const QString& text)
     return std::nullopt;
 }
 
-AiSettings AiSettings::copyWith(const Changes& changes) const
+AiSettings AiSettings::with(Changes changes) const
 {
     AiSettings next = *this;
     next.mode = changes.mode.value_or(mode);
-    next.provider = changes.provider.value_or(provider);
-    if (changes.maskedKey) {
-        next.maskedKey = changes.maskedKey();
-    }
-    next.localUrl = changes.localUrl.value_or(localUrl);
-    if (changes.localModel) {
-        next.localModel = changes.localModel;
-    }
+    next.provider = std::move(changes.provider).value_or(provider);
+    next.maskedKey = std::move(changes.maskedKey).value_or(maskedKey);
+    next.localUrl = std::move(changes.localUrl).value_or(localUrl);
+    next.localModel = std::move(changes.localModel).value_or(localModel);
     return next;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace ostrel {
@@ -28,15 +27,16 @@ struct AiSettings {
 
     bool hasLocalEndpoint() const { return localModel && !localModel->isEmpty(); }
 
+    // The fields a copy changes; the others are carried over. A field that
+    // may be absent is changed by an inner value, absent or not.
     struct Changes {
         std::optional<AiProviderMode> mode;
         std::optional<QString> provider;
-        // Yields the new mask, so that it can also become absent.
-        std::function<std::optional<QString>()> maskedKey;
+        std::optional<std::optional<QString>> maskedKey;
         std::optional<QString> localUrl;
-        std::optional<QString> localModel;
+        std::optional<std::optional<QString>> localModel;
     };
-    AiSettings copyWith(const Changes& changes) const;
+    AiSettings with(Changes changes) const;
 
     bool operator==(const AiSettings&) const = default;
 };

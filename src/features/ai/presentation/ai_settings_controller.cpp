@@ -58,7 +58,7 @@ QCoro::Task<bool> AiSettingsController::setMode(AiProviderMode mode)
         co_return false;
     }
     co_await m_scope.within(m_secrets->write(kMode, aiModeText(mode)));
-    m_state.publish(m_state.value().copyWith({.mode = mode}));
+    m_state.publish(m_state.value().with({.mode = mode}));
     co_return true;
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<void> AiSettingsController::saveKey(QString providerId, QString key)
     co_await m_scope.within(m_secrets->write(keyEntry(providerId), key));
     co_await m_scope.within(m_secrets->write(kProvider, providerId));
     const QString masked = maskApiKey(key);
-    m_state.publish(m_state.value().copyWith({.provider = providerId, .maskedKey = [masked] { return masked; }}));
+    m_state.publish(m_state.value().with({.provider = providerId, .maskedKey = masked}));
     if (m_backup) {
         m_scope.start(m_backup->backupAiKey(providerId));
     }
@@ -78,8 +78,7 @@ QCoro::Task<void> AiSettingsController::deleteKey()
     const QString provider = m_state.value().provider;
     co_await m_scope.within(m_secrets->remove(keyEntry(provider)));
     co_await m_scope.within(m_secrets->write(kMode, aiModeText(AiProviderMode::managed)));
-    m_state.publish(m_state.value().copyWith(
-        {.mode = AiProviderMode::managed, .maskedKey = [] { return std::optional<QString>(); }}));
+    m_state.publish(m_state.value().with({.mode = AiProviderMode::managed, .maskedKey = std::optional<QString>()}));
     if (m_backup) {
         m_scope.start(m_backup->forgetAiKey(provider));
     }
@@ -89,7 +88,7 @@ QCoro::Task<void> AiSettingsController::setLocalEndpoint(QString model, QString 
 {
     co_await m_scope.within(m_secrets->write(kLocalUrl, endpoint));
     co_await m_scope.within(m_secrets->write(kLocalModel, model));
-    m_state.publish(m_state.value().copyWith({.localUrl = endpoint, .localModel = model}));
+    m_state.publish(m_state.value().with({.localUrl = endpoint, .localModel = model}));
 }
 
 QCoro::Task<std::optional<PersonalProvider>> AiSettingsController::personalProviderForRequest()

@@ -71,22 +71,22 @@ QString firstLine(const QString& text)
 } // namespace
 
 ComposerSheet* ComposerSheet::open(
-    QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
+    QWidget* window, Dependencies dependencies, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
 {
-    return new ComposerSheet(window->window(), std::move(services), std::move(draft), std::move(seed));
+    return new ComposerSheet(window->window(), std::move(dependencies), std::move(draft), std::move(seed));
 }
 
 ComposerSheet::ComposerSheet(
-    QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
+    QWidget* window, Dependencies dependencies, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
     : BottomSheet(window)
-    , m_services(std::move(services))
+    , m_deps(std::move(dependencies))
     , m_draft(std::move(draft))
     , m_seed(std::move(seed))
     , m_draftId(
-          m_draft ? m_draft->id : QStringLiteral("d-") + QString::number(m_services.clock->microsecondsSinceEpoch()))
+          m_draft ? m_draft->id : QStringLiteral("d-") + QString::number(m_deps.clock->microsecondsSinceEpoch()))
     , m_form(new ComposerForm)
     , m_assistant(new WritingAssistant(
-          m_services.ai, [this](const auto& error) { setError(error); }, this))
+          m_deps.ai, [this](const auto& error) { setError(error); }, this))
 {
     setObjectName(QStringLiteral("composerSheet"));
     setAcceptDrops(true);
@@ -103,11 +103,11 @@ ComposerSheet::ComposerSheet(
     fill();
     connectControls();
     m_assistant->state().watch(this, [this](const WritingAssistantState& state) { showAssistant(state); });
-    m_services.ai.session->state().watch(this, [this](const SessionState&) { showCredits(); });
+    m_deps.ai.session->state().watch(this, [this](const SessionState&) { showCredits(); });
     showCredits();
     updateControls();
 
-    const QStringList accounts = m_services.mail->state().value().accounts;
+    const QStringList accounts = m_deps.mail->state().value().accounts;
     m_form->from()->addItems(accounts);
     m_form->fromRow()->setVisible(accounts.size() > 1);
     if (!accounts.isEmpty()) {
@@ -176,12 +176,7 @@ void ComposerSheet::connectControls()
         [this] { m_assistant->improveWriting(m_form->body()->toPlainText()); });
     connect(m_form->writingActions(), &QToolButton::clicked, this, [this] {
         const QPoint below = m_form->writingActions()->mapToGlobal(QPoint(0, m_form->writingActions()->height()));
-        m_scope.start([](QPointer<ComposerSheet> self, QPoint at, QList<MenuEntry> entries) -> QCoro::Task<void> {
-            const auto chosen = co_await showOstrelContextMenu(self, at, std::move(entries));
-            if (self && chosen) {
-                self->chooseWritingAction(*chosen);
-            }
-        }(this, below, writingActionEntries()));
+        m_scope.start(chooseFromWritingActions(below));
     });
     connect(m_form->cancelAi(), &QPushButton::clicked, this, [this] { m_assistant->cancel(); });
     connect(m_form->attach(), &QToolButton::clicked, this, &ComposerSheet::pickAttachments);
@@ -197,7 +192,7 @@ QCoro::Task<void> ComposerSheet::chooseSender(QString account)
 {
     std::optional<QString> signature;
     try {
-        signature = co_await m_scope.within(m_services.queries->signatureOf(account));
+        signature = co_await m_scope.within(m_deps.queries->signatureOf(account));
     } catch (const std::exception&) {
         rethrowIfDisposed();
         // Without its signature the account still sends.
@@ -214,12 +209,12 @@ QCoro::Task<void> ComposerSheet::chooseSender(QString account)
 
 QCoro::Task<void> ComposerSheet::loadCustomActions()
 {
-    if (!m_services.actions->isSignedIn()) {
+    if (!m_deps.actions->isSignedIn()) {
         co_return;
     }
     QList<ComposeActionSpec> actions;
     try {
-        actions = co_await m_scope.within(m_services.actions->composeActions());
+        actions = co_await m_scope.within(m_deps.actions->composeActions());
     } catch (const std::exception&) {
         rethrowIfDisposed();
         co_return;
@@ -252,6 +247,14 @@ QList<MenuEntry> ComposerSheet::writingActionEntries() const
     return entries;
 }
 
+QCoro::Task<void> ComposerSheet::chooseFromWritingActions(QPoint at)
+{
+    const auto chosen = co_await m_scope.within(showOstrelContextMenu(this, at, writingActionEntries()));
+    if (chosen) {
+        chooseWritingAction(*chosen);
+    }
+}
+
 void ComposerSheet::chooseWritingAction(const QString& id)
 {
     if (id == kNewActionId) {
@@ -273,7 +276,7 @@ void ComposerSheet::openNewActionDialog()
         setError(QStringLiteral("You can save up to 10 custom actions."));
         return;
     }
-    auto create = [library = m_services.actions](QString name, QString instruction) {
+    auto create = [library = m_deps.actions](QString name, QString instruction) {
         return library->createComposeAction(std::move(name), std::move(instruction));
     };
     auto* dialog = new NewWritingActionDialog(std::move(create), this);
@@ -292,7 +295,7 @@ QCoro::Task<void> ComposerSheet::addCreatedAction(NewWritingActionDialog* dialog
 
 void ComposerSheet::pickAttachments()
 {
-    addAttachments(m_services.pickFiles(this));
+    addAttachments(m_deps.pickFiles(this));
 }
 
 void ComposerSheet::addAttachments(const QStringList& paths)
@@ -336,7 +339,7 @@ void ComposerSheet::showSignature()
 
 void ComposerSheet::showCredits()
 {
-    const auto& session = m_services.ai.session->state().value();
+    const auto& session = m_deps.ai.session->state().value();
     const bool known = session.isSignedIn() && session.session.account.has_value();
     m_form->credits()->setVisible(known);
     if (known) {
@@ -399,7 +402,7 @@ LocalDraft ComposerSheet::storedDraft(const QString& sender, const QString& stat
         .attachmentPaths = m_attachmentPaths,
         .draft = m_draft,
         .seed = m_seed,
-        .now = m_services.clock->now(),
+        .now = m_deps.clock->now(),
     });
 }
 
@@ -425,7 +428,7 @@ void ComposerSheet::send()
 
 QCoro::Task<void> ComposerSheet::queue(LocalDraft draft)
 {
-    co_await m_scope.within(m_services.mail->sendLater(draft));
+    co_await m_scope.within(m_deps.mail->sendLater(draft));
     m_closed = true;
     m_sending = false;
     showUndoNotice(draft.accountId);
@@ -435,7 +438,7 @@ QCoro::Task<void> ComposerSheet::queue(LocalDraft draft)
 void ComposerSheet::showUndoNotice(const QString& sender)
 {
     QWidget* window = parentWidget();
-    auto undo = [window, mail = m_services.mail, sender, id = m_draftId] {
+    auto undo = [window, mail = m_deps.mail, sender, id = m_draftId] {
         // After the message has gone out there is nothing left to take back.
         startDetached(window, mail->cancelSend(sender, id));
     };
@@ -460,7 +463,7 @@ QCoro::Task<void> ComposerSheet::dismiss()
         }
     }
     // Started before the sheet says it closed, so what asks the store next sees it.
-    auto saving = storeOnClose(m_services.mail, std::move(step));
+    auto saving = storeOnClose(m_deps.mail, std::move(step));
     closeWindow();
     return saving;
 }

@@ -24,18 +24,6 @@ namespace ostrel {
 class ComposerForm;
 class NewWritingActionDialog;
 
-// What the compose window works with.
-struct ComposerServices {
-    std::shared_ptr<MailController> mail;
-    std::shared_ptr<MailQueries> queries;
-    WritingAssistant::Dependencies ai;
-    // The user's own writing actions.
-    std::shared_ptr<ComposeActionLibrary> actions;
-    std::shared_ptr<const Clock> clock;
-    // The system's file picker for any number of files; the chosen paths.
-    std::function<QStringList(QWidget* parent)> pickFiles;
-};
-
 // The compose window: a sheet that slides up over the window, behind a
 // veil, holding one message. It is saved as a draft whenever it is closed
 // without sending (a click on the veil, Escape, the close button, dragging
@@ -46,12 +34,24 @@ struct ComposerServices {
 class ComposerSheet : public BottomSheet {
     Q_OBJECT
 public:
+    // What the compose window works with.
+    struct Dependencies {
+        std::shared_ptr<MailController> mail;
+        std::shared_ptr<MailQueries> queries;
+        WritingAssistant::Dependencies ai;
+        // The user's own writing actions.
+        std::shared_ptr<ComposeActionLibrary> actions;
+        std::shared_ptr<const Clock> clock;
+        // The system's file picker for any number of files; the chosen paths.
+        std::function<QStringList(QWidget* parent)> pickFiles;
+    };
+
     static constexpr int kMaxCustomActions = 10;
 
     // Opens over `window`; at most one of `draft` and `seed` is usually given
     // (with both, the draft fills the fields and the seed's reply fields win
     // when the draft is stored).
-    static ComposerSheet* open(QWidget* window, ComposerServices services, std::optional<LocalDraft> draft = {},
+    static ComposerSheet* open(QWidget* window, Dependencies dependencies, std::optional<LocalDraft> draft = {},
         std::optional<ReplySeed> seed = {});
     ~ComposerSheet() override;
 
@@ -83,11 +83,12 @@ protected:
 
 private:
     ComposerSheet(
-        QWidget* window, ComposerServices services, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed);
+        QWidget* window, Dependencies dependencies, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed);
 
     void fill();
     void connectControls();
     QCoro::Task<void> chooseSender(QString account);
+    QCoro::Task<void> chooseFromWritingActions(QPoint at);
     QCoro::Task<void> loadCustomActions();
     QCoro::Task<void> queue(LocalDraft draft);
     void openNewActionDialog();
@@ -107,7 +108,7 @@ private:
     // Stops the AI help and closes the sheet; the caller saved what it had to.
     void closeWindow();
 
-    ComposerServices m_services;
+    Dependencies m_deps;
     std::optional<LocalDraft> m_draft;
     std::optional<ReplySeed> m_seed;
     QString m_draftId;

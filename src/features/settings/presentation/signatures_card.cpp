@@ -83,11 +83,8 @@ QWidget* SignaturesCard::accountLine(const QString& account)
     auto* edit = new QPushButton(QStringLiteral("Edit"));
     styleButton(*edit, ButtonVariant::text);
     connect(edit, &QPushButton::clicked, this, [this, account] {
-        QPointer<SignaturesCard> card(this);
-        m_scope.start(this->edit(account), [card](std::exception_ptr failure) {
-            if (card) {
-                showMessageBar(card, QStringLiteral("Could not save the signature: ") + errorText(failure));
-            }
+        m_scope.start(this->edit(account), [this](std::exception_ptr failure) {
+            showMessageBar(this, QStringLiteral("Could not save the signature: ") + errorText(failure));
         });
     });
     line->addTrailing(edit);

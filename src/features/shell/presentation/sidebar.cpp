@@ -1,6 +1,5 @@
 #include "features/shell/presentation/sidebar.h"
 
-#include "core/async/start_detached.h"
 #include "core/theme/elided_label.h"
 #include "core/theme/gradient_avatar.h"
 #include "core/theme/initials.h"
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -158,20 +156,17 @@ void Sidebar::showAccountMenu()
         {QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings"), {}, false},
         {QStringLiteral("help"), QStringLiteral("Help & feedback"), QStringLiteral("life-buoy"), {}, false},
     };
-    const QPoint at = m_accountMenuButton->mapToGlobal(QPoint(0, 0));
-    auto choose = [](QPointer<Sidebar> sidebar, QCoro::Task<std::optional<QString>> menu) -> QCoro::Task<void> {
-        const auto choice = co_await std::move(menu);
-        if (!sidebar || !choice) {
-            co_return;
-        }
-        if (*choice == QStringLiteral("settings")) {
-            Q_EMIT sidebar->navigate(QStringLiteral("/settings"));
-        } else if (*choice == QStringLiteral("help")) {
-            Q_EMIT sidebar->helpRequested();
-        }
-    };
-    auto menu = showOstrelContextMenu(this, at, entries);
-    startDetached(this, choose(QPointer<Sidebar>(this), std::move(menu)));
+    m_scope.start(chooseFromAccountMenu(entries, m_accountMenuButton->mapToGlobal(QPoint(0, 0))));
+}
+
+QCoro::Task<void> Sidebar::chooseFromAccountMenu(QList<MenuEntry> entries, QPoint at)
+{
+    const auto choice = co_await m_scope.within(showOstrelContextMenu(this, at, std::move(entries)));
+    if (choice == QStringLiteral("settings")) {
+        Q_EMIT navigate(QStringLiteral("/settings"));
+    } else if (choice == QStringLiteral("help")) {
+        Q_EMIT helpRequested();
+    }
 }
 
 void Sidebar::setLocation(const QString& location)

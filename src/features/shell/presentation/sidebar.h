@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/async/task_scope.h"
+#include "core/theme/menu_entry.h"
 #include "core/theme/theme_mode.h"
 #include "features/shell/presentation/shell_model.h"
 
+#include <QCoro/QCoroTask>
+#include <QPoint>
 #include <QWidget>
 
 #include <vector>
@@ -41,6 +45,7 @@ private:
     QWidget* makeThemeButtons();
     QWidget* makeAccountRow();
     void showAccountMenu();
+    QCoro::Task<void> chooseFromAccountMenu(QList<MenuEntry> entries, QPoint at);
 
     std::vector<NavigationItem*> m_items;
     QWidget* m_accountRow = nullptr;
@@ -49,6 +54,7 @@ private:
     GradientAvatar* m_avatar = nullptr;
     QToolButton* m_accountMenuButton = nullptr;
     std::optional<AccountIdentity> m_account;
+    TaskScope m_scope;
 };
 
 } // namespace ostrel

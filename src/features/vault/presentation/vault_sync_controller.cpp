@@ -35,12 +35,12 @@ QCoro::Task<void> VaultSyncController::load()
         rethrowIfDisposed();
         co_return;
     }
-    publish(m_state.value().copyWith(enabled, std::nullopt, m_state.value().error));
+    publish(m_state.value().with({.enabled = enabled, .error = m_state.value().error}));
 }
 
 QCoro::Task<std::optional<QString>> VaultSyncController::enable()
 {
-    publish(m_state.value().copyWith(std::nullopt, true));
+    publish(m_state.value().with({.busy = true}));
     std::optional<QString> phrase;
     std::exception_ptr failure;
     try {
@@ -50,18 +50,18 @@ QCoro::Task<std::optional<QString>> VaultSyncController::enable()
         failure = std::current_exception();
     }
     if (failure) {
-        publish(m_state.value().copyWith(std::nullopt, false, QStringLiteral("Could not turn on sync: ")
-                                                                 + errorText(failure)));
+        publish(m_state.value().with(
+            {.busy = false, .error = QStringLiteral("Could not turn on sync: ") + errorText(failure)}));
         co_return std::nullopt;
     }
-    publish(m_state.value().copyWith(true, false));
+    publish(m_state.value().with({.enabled = true, .busy = false}));
     co_await backupAll();
     co_return phrase;
 }
 
 QCoro::Task<void> VaultSyncController::disable()
 {
-    publish(m_state.value().copyWith(std::nullopt, true));
+    publish(m_state.value().with({.busy = true}));
     std::exception_ptr failure;
     try {
         co_await m_scope.within(m_service->disable());
@@ -70,15 +70,15 @@ QCoro::Task<void> VaultSyncController::disable()
         failure = std::current_exception();
     }
     if (failure) {
-        publish(m_state.value().copyWith(std::nullopt, false, QStringLiteral("Could not turn off: ") + errorText(failure)));
+        publish(m_state.value().with({.busy = false, .error = QStringLiteral("Could not turn off: ") + errorText(failure)}));
         co_return;
     }
-    publish(m_state.value().copyWith(false, false));
+    publish(m_state.value().with({.enabled = false, .busy = false}));
 }
 
 QCoro::Task<std::optional<int>> VaultSyncController::restore(QString phrase)
 {
-    publish(m_state.value().copyWith(std::nullopt, true));
+    publish(m_state.value().with({.busy = true}));
     std::optional<QString> error;
     int restored = 0;
     try {
@@ -92,16 +92,16 @@ QCoro::Task<std::optional<int>> VaultSyncController::restore(QString phrase)
         }
         restored = int(secrets.size());
     } catch (const VaultPhraseMismatch& mismatch) {
-        rethrowIfDisposed();
         error = mismatch.text();
     } catch (...) {
+        rethrowIfDisposed();
         error = QStringLiteral("Could not restore: ") + errorText(std::current_exception());
     }
     if (error) {
-        publish(m_state.value().copyWith(std::nullopt, false, error));
+        publish(m_state.value().with({.busy = false, .error = error}));
         co_return std::nullopt;
     }
-    publish(m_state.value().copyWith(true, false));
+    publish(m_state.value().with({.enabled = true, .busy = false}));
     co_return restored;
 }
 

@@ -13,13 +13,18 @@ struct VaultSyncState {
     bool busy = false;
     std::optional<QString> error;
 
-    // Keeps `enabled` and `busy` unless given; always replaces `error`.
-    VaultSyncState copyWith(std::optional<bool> enabled, std::optional<bool> busy,
-                            std::optional<QString> error = std::nullopt) const
+    // The fields a copy changes; the others are carried over, except
+    // `error`: a copy that names no error has none.
+    struct Changes {
+        std::optional<bool> enabled;
+        std::optional<bool> busy;
+        std::optional<QString> error;
+    };
+    VaultSyncState with(Changes changes) const
     {
-        return VaultSyncState{.enabled = enabled.value_or(this->enabled),
-                              .busy = busy.value_or(this->busy),
-                              .error = std::move(error)};
+        return VaultSyncState{.enabled = changes.enabled.value_or(enabled),
+                              .busy = changes.busy.value_or(busy),
+                              .error = std::move(changes.error)};
     }
 
     bool operator==(const VaultSyncState&) const = default;

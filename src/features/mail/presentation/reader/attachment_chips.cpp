@@ -47,7 +47,6 @@ AttachmentChips::AttachmentChips(
     , m_mail(std::move(mail))
     , m_queries(std::move(queries))
     , m_message(std::move(message))
-    , m_openFile(openWithSystem)
 {
     new FlowLayout(kGap, this);
     hide();
@@ -90,7 +89,7 @@ QCoro::Task<void> AttachmentChips::download(MailAttachment attachment)
     QString failure;
     try {
         const QString path = co_await m_scope.within(m_mail->saveAttachmentToDisk(m_message, attachment));
-        if (!m_openFile(path)) {
+        if (!openWithSystem(path)) {
             showMessageBar(window(), QStringLiteral("Saved to ") + path);
         }
     } catch (...) {

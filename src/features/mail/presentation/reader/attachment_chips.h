@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QStackedLayout;
@@ -23,14 +22,10 @@ class AttachmentChip;
 // while the list is fetched or when the message has none.
 class AttachmentChips : public QWidget {
 public:
-    // Opens a saved file; true when the system could open it.
-    using FileOpener = std::function<bool(const QString& path)>;
-
     AttachmentChips(std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, StoredMessage message,
         QWidget* parent = nullptr);
     ~AttachmentChips() override;
 
-    void setFileOpener(FileOpener opener) { m_openFile = std::move(opener); }
     QList<AttachmentChip*> chips() const;
     bool isDownloading(const QString& attachmentId) const { return m_downloading.contains(attachmentId); }
 
@@ -43,7 +38,6 @@ private:
     std::shared_ptr<MailController> m_mail;
     std::shared_ptr<MailQueries> m_queries;
     StoredMessage m_message;
-    FileOpener m_openFile;
     QSet<QString> m_downloading;
     TaskScope m_scope;
 };

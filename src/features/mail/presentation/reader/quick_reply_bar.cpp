@@ -1,6 +1,5 @@
 #include "features/mail/presentation/reader/quick_reply_bar.h"
 
-#include "core/async/rethrow_if_disposed.h"
 #include "core/errors/ostrel_exception.h"
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_icons.h"
@@ -101,7 +100,6 @@ QCoro::Task<void> QuickReplyBar::sendReply(QString text)
                                            m_context.clock->microsecondsSinceEpoch());
         outcome = co_await m_scope.within(m_context.mail->sendEditor(draft));
     } catch (const OstrelException& error) {
-        rethrowIfDisposed();
         failure = error.text();
     }
     setSending(false);

@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -100,11 +99,8 @@ SenderCard* ScreeningScreen::makeCard(const StoredMessage& message)
 {
     auto* card = new SenderCard(message, screeningEngine().assessRisk(message.fromDisplay, message.fromAddress));
     auto run = [this, message](bool accept, bool wholeDomain) {
-        QPointer<ScreeningScreen> screen(this);
-        startDetached(this, decide(screen, m_context.mail, message, accept, wholeDomain), [screen](std::exception_ptr failure) {
-            if (screen) {
-                showMessageBar(screen, QStringLiteral("Could not save the decision: %1").arg(errorText(failure)));
-            }
+        m_scope.start(decide(message, accept, wholeDomain), [this](std::exception_ptr failure) {
+            showMessageBar(this, QStringLiteral("Could not save the decision: %1").arg(errorText(failure)));
         });
     };
     connect(card, &SenderCard::acceptRequested, this, [run] { run(true, false); });
@@ -113,8 +109,7 @@ SenderCard* ScreeningScreen::makeCard(const StoredMessage& message)
     return card;
 }
 
-QCoro::Task<void> ScreeningScreen::decide(QPointer<ScreeningScreen> screen, std::shared_ptr<MailController> mail,
-                                          StoredMessage message, bool accept, bool wholeDomain)
+QCoro::Task<void> ScreeningScreen::decide(StoredMessage message, bool accept, bool wholeDomain)
 {
     if (!accept && wholeDomain) {
         const QString domain = ScreeningEngine::domainOf(message.fromAddress);
@@ -122,7 +117,7 @@ QCoro::Task<void> ScreeningScreen::decide(QPointer<ScreeningScreen> screen, std:
         case DomainBlockGuard::refused:
             co_return;
         case DomainBlockGuard::requiresStrongWarning:
-            if (!screen || !co_await confirmDomainBlock(screen, domain)) {
+            if (!co_await m_scope.within(confirmDomainBlock(this, domain))) {
                 co_return;
             }
             break;
@@ -130,11 +125,8 @@ QCoro::Task<void> ScreeningScreen::decide(QPointer<ScreeningScreen> screen, std:
             break;
         }
     }
-    // Saved even when the screen goes away meanwhile; only the notice needs it.
-    const SenderRule rule = co_await mail->decide(message, accept, wholeDomain);
-    if (screen) {
-        screen->showDecisionNotice(message, rule);
-    }
+    const SenderRule rule = co_await m_scope.within(m_context.mail->decide(message, accept, wholeDomain));
+    showDecisionNotice(message, rule);
 }
 
 void ScreeningScreen::showDecisionNotice(const StoredMessage& message, const SenderRule& rule)

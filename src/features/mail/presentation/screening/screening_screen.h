@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/task_scope.h"
 #include "features/mail/presentation/engine/mail_state.h"
 #include "features/mail/presentation/screen_logic/inbox_context.h"
 
@@ -28,9 +29,9 @@ public:
 private:
     void showState(const MailState& state);
     SenderCard* makeCard(const StoredMessage& message);
-    // Runs one decision on its own; the screen may be gone when it ends.
-    static QCoro::Task<void> decide(QPointer<ScreeningScreen> screen, std::shared_ptr<MailController> mail,
-                                    StoredMessage message, bool accept, bool wholeDomain);
+    // One decision; the controller saves it even when the screen goes away
+    // meanwhile, only the notice needs the screen.
+    QCoro::Task<void> decide(StoredMessage message, bool accept, bool wholeDomain);
     void showDecisionNotice(const StoredMessage& message, const SenderRule& rule);
 
     InboxContext m_context;
@@ -38,6 +39,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_cardColumn = nullptr;
     QLabel* m_emptyLine;
+    TaskScope m_scope;
 };
 
 } // namespace ostrel
