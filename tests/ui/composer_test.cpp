@@ -297,15 +297,20 @@ TEST_F(ComposerSheetTest, UndoAfterTheMessageWentOutChangesNothing)
     connect({kAnn});
     auto* sheet = open();
     type(sheet->form()->to(), QStringLiteral("zoe@example.test"));
+    const QString id = sheet->draftId();
     sheet->send();
     settle();
+    QPointer<QPushButton> undo = noticeBar()->findChild<QPushButton*>(QStringLiteral("messageBarAction"));
     clock->set(clock->now().addSecs(11));
-    timers->advance(10250ms);
+    timers->advance(10s);
     settle();
     ASSERT_EQ(server->sent.size(), 1);
 
-    noticeBar()->findChild<QPushButton*>(QStringLiteral("messageBarAction"))->click();
-    settle();
+    // The notice says so and offers no Undo any more; an Undo that still
+    // reaches the engine changes nothing.
+    EXPECT_FALSE(undo);
+    EXPECT_EQ(noticeBar()->findChild<QLabel*>()->text(), QStringLiteral("Sent"));
+    await(mail->cancelSend(kAnn, id));
     EXPECT_EQ(server->sent.size(), 1);
     EXPECT_TRUE(drafts().isEmpty());
 }

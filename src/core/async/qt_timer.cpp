@@ -4,11 +4,15 @@ namespace ostrel {
 
 void QtTimer::startPeriodic(std::chrono::milliseconds period, std::function<void()> onTick)
 {
+    m_timer.setTimerType(Qt::CoarseTimer);
     start(period, false, std::move(onTick));
 }
 
 void QtTimer::startOnce(std::chrono::milliseconds delay, std::function<void()> onFire)
 {
+    // A one-shot timer stands for a moment that is due (a queued send): a
+    // coarse timer may fire up to 5 % early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     start(delay, true, std::move(onFire));
 }
 

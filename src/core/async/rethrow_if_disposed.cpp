@@ -2,14 +2,18 @@
 
 #include "core/async/task_scope_disposed.h"
 
+#include <exception>
+
 namespace ostrel {
 
 void rethrowIfDisposed()
 {
+    const std::exception_ptr failure = std::current_exception();
     try {
+        std::rethrow_exception(failure);
+    } catch (const TaskScopeDisposed&) {
         throw;
     } catch (...) {
-        rethrowIfDisposed();
         // Stays with the caller's catch block.
     }
 }

@@ -222,8 +222,8 @@ TEST_F(MailControllerEndToEnd, aSendLaterGoesOutWhenItsTimerFires)
     auto due = draft(QStringLiteral("d-later"), QStringLiteral("Timed"));
     await(m_controller.sendLater(due));
     EXPECT_EQ(recordedWithSubject(QStringLiteral("Timed")), 0);
-    m_clock->set(m_clock->now().addMSecs(MailController::kSendLaterFlushDelay.count()));
-    m_timers->advance(MailController::kSendLaterFlushDelay);
+    m_clock->set(m_clock->now().addSecs(MailController::kUndoWindow.count()));
+    m_timers->advance(MailController::kUndoWindow);
     testing::waitForChangesIn(QFileInfo(testing::mailEnv("OSTREL_TEST_RECORDER_LOG")).path(),
                               [&] { return recordedWithSubject(QStringLiteral("Timed")) == 1; });
     EXPECT_EQ(recordedWithSubject(QStringLiteral("Timed")), 1);

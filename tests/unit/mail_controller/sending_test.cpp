@@ -52,8 +52,8 @@ TEST_F(SendingTest, sendWithoutUndoGoesOutAfterTheDelayAndIsRecorded)
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued.first().sendAfter, m_clock->now().addSecs(10));
 
-    m_clock->set(m_clock->now().addMSecs(10250));
-    m_timers->advance(10249ms);
+    m_clock->set(m_clock->now().addSecs(10));
+    m_timers->advance(9999ms);
     EXPECT_TRUE(m_server->sent.isEmpty());
     m_timers->advance(1ms);
 
@@ -64,6 +64,75 @@ TEST_F(SendingTest, sendWithoutUndoGoesOutAfterTheDelayAndIsRecorded)
     EXPECT_EQ(sent.first().remoteId, QStringLiteral("sent-d1"));
     EXPECT_EQ(await(store().bodyFor(kAnn, QStringLiteral("sent-d1"))),
               (StoredBody{.plainText = QStringLiteral("Hi Carl"), .html = std::nullopt}));
+}
+
+// The outbox timer fires against the clock: early (a coarse system timer may
+// fire up to 5 % early), on time, or late (the machine slept).
+struct TimerFiring {
+    const char* name;
+    std::chrono::milliseconds clockAtFiring;
+};
+
+class OutboxTimerTest : public SendingTest, public ::testing::WithParamInterface<TimerFiring> {};
+
+TEST_P(OutboxTimerTest, aQueuedMessageGoesOutOnceAtItsTimeWithoutASync)
+{
+    restoreWith({kAnn});
+    const QDateTime due = m_clock->now().addSecs(10);
+    await(controller().sendLater(draft(QStringLiteral("d1"))));
+
+    const auto offset = GetParam().clockAtFiring;
+    m_clock->set(due.addMSecs(offset.count()));
+    m_timers->advance(10s);
+    if (offset < 0ms) {
+        EXPECT_TRUE(m_server->sent.isEmpty()) << "not due yet when the timer fired";
+        m_clock->set(due);
+        m_timers->advance(-offset);
+    }
+    EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Hello")});
+    ASSERT_TRUE(controller().sendReports().value());
+    EXPECT_EQ(controller().sendReports().value()->text(), QStringLiteral("Sent"));
+
+    m_clock->set(due.addSecs(120));
+    m_timers->advance(120s);
+    EXPECT_EQ(m_server->sent.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firings, OutboxTimerTest,
+                         ::testing::Values(TimerFiring{"early", -260ms}, TimerFiring{"onTime", 0ms},
+                                           TimerFiring{"late", 5s}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendingTest, twoQueuedMessagesAFewSecondsApartEachGoOutAtItsOwnTime)
+{
+    restoreWith({kAnn});
+    await(controller().sendLater(draft(QStringLiteral("d1"), QStringLiteral("First"))));
+    m_clock->set(m_clock->now().addSecs(3));
+    m_timers->advance(3s);
+    await(controller().sendLater(draft(QStringLiteral("d2"), QStringLiteral("Second"))));
+
+    m_clock->set(m_clock->now().addSecs(7));
+    m_timers->advance(7s);
+    EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("First")});
+    m_clock->set(m_clock->now().addSecs(3));
+    m_timers->advance(3s);
+    EXPECT_EQ(subjectsSent(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
+TEST_F(SendingTest, aQueuedMessageThatCannotGoIsReportedWithTheReason)
+{
+    restoreWith({kAnn});
+    m_server->offline = true;
+    await(controller().sendLater(draft(QStringLiteral("d1"))));
+    m_clock->set(m_clock->now().addSecs(10));
+    m_timers->advance(10s);
+
+    const auto report = controller().sendReports().value();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->draftId, QStringLiteral("d1"));
+    EXPECT_EQ(report->outcome, SendOutcome::queued);
+    EXPECT_TRUE(report->text().startsWith(QStringLiteral("Not sent: "))) << report->text().toStdString();
+    EXPECT_EQ(drafts(draft_statuses::outbox).size(), 1);
 }
 
 TEST_F(SendingTest, undoWithinTheWindowLeavesADraftWithoutSendTime)

@@ -442,11 +442,18 @@ void ComposerSheet::showUndoNotice(const QString& sender)
         // After the message has gone out there is nothing left to take back.
         startDetached(window, mail->cancelSend(sender, id));
     };
-    showMessageBar(window, QStringLiteral("Sending in 10 seconds…"),
+    QWidget* notice = showMessageBar(window, QStringLiteral("Sending in 10 seconds…"),
         MessageBarOptions {
             .action = MessageBarAction {QStringLiteral("Undo"), std::move(undo)},
             .persist = true,
         });
+    // The notice gives way to how the attempt ended; it goes with the notice
+    // when Undo or a newer notice closed it first.
+    m_deps.mail->sendReports().watch(notice, [window, id = m_draftId](const std::optional<SendReport>& report) {
+        if (report && report->draftId == id) {
+            showMessageBar(window, report->text());
+        }
+    });
 }
 
 QCoro::Task<void> ComposerSheet::dismiss()

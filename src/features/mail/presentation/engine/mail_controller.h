@@ -18,6 +18,7 @@
 #include "features/mail/presentation/engine/mail_state.h"
 #include "features/mail/presentation/engine/message_store_source.h"
 #include "features/mail/presentation/engine/send_outcome.h"
+#include "features/mail/presentation/engine/send_report.h"
 #include "features/screening/domain/sender_rule.h"
 #include "features/screening/domain/sender_rule_publisher.h"
 
@@ -47,7 +48,6 @@ class MailController {
 public:
     static constexpr int kPageSize = 50;
     static constexpr std::chrono::seconds kUndoWindow{10};
-    static constexpr std::chrono::milliseconds kSendLaterFlushDelay{10250};
 
     struct Dependencies {
         MessageStoreSource store;
@@ -112,6 +112,9 @@ public:
     // Signatures, one HTML text per account; none means no signature.
     QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature);
 
+    // How each queued message's attempt to go out ended.
+    const SendReports& sendReports() const { return *m_sendReports; }
+
     // Server changes not replayed yet, oldest first.
     QList<PendingOperation> pendingOperations() const;
     bool isSyncScheduled() const { return m_scheduler && m_scheduler->isActive(); }
@@ -140,7 +143,9 @@ private:
     QCoro::Task<void> changeAndReplay(StoredMessage message, OperationType type);
     QCoro::Task<void> fileAndReplay(StoredMessage message, QString folder, OperationType type);
     void pushRule(const QString& accountId, const SenderRule& rule);
-    void startDelayedFlush();
+    // Flushes the outbox when the queued message due first falls due; an
+    // earlier time than the one already set wins.
+    void flushOutboxAt(const QDateTime& due);
 
     Dependencies m_deps;
     TaskScope m_scope;
@@ -148,7 +153,9 @@ private:
     std::shared_ptr<ServerChangeQueue> m_changes;
     std::shared_ptr<OutboxFlusher> m_outbox;
     std::unique_ptr<SyncScheduler> m_scheduler;
-    std::vector<Timer*> m_flushTimers;
+    std::shared_ptr<SendReports> m_sendReports = std::make_shared<SendReports>();
+    Timer* m_outboxTimer = nullptr;
+    std::optional<QDateTime> m_outboxDue;
     bool m_restored = false;
     int m_page = 1;
 };

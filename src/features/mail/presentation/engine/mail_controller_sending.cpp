@@ -6,6 +6,8 @@
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/presentation/engine/outbox_flusher.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 QCoro::Task<void> MailController::saveEditorDraft(LocalDraft draft)
@@ -32,24 +34,25 @@ QCoro::Task<void> MailController::sendLater(LocalDraft draft)
     const std::optional<QDateTime> sendAfter = now.addSecs(kUndoWindow.count());
     auto store = co_await this->store();
     co_await within(store->saveDraft(draft.withStatus(draft_statuses::outbox, now, sendAfter)));
-    startDelayedFlush();
+    flushOutboxAt(*sendAfter);
 }
 
-void MailController::startDelayedFlush()
+void MailController::flushOutboxAt(const QDateTime& due)
 {
-    // A timer that is idle again is reused, so repeated sends do not pile up timers.
-    Timer* timer = nullptr;
-    for (auto* candidate : m_flushTimers) {
-        if (!candidate->isActive()) {
-            timer = candidate;
-            break;
-        }
+    if (m_outboxDue && *m_outboxDue <= due) {
+        return;
     }
-    if (!timer) {
-        timer = &m_scope.makeTimer(*m_deps.timers);
-        m_flushTimers.push_back(timer);
+    if (!m_outboxTimer) {
+        m_outboxTimer = &m_scope.makeTimer(*m_deps.timers);
     }
-    timer->startOnce(kSendLaterFlushDelay, [this] { m_scope.start(flushOutbox()); });
+    m_outboxDue = due;
+    // A timer may fire a little early; the flush then sets it again for
+    // what is left, so nothing waits for the next sync.
+    const auto delay = std::chrono::milliseconds(std::max<qint64>(0, m_deps.clock->now().msecsTo(due)));
+    m_outboxTimer->startOnce(delay, [this] {
+        m_outboxDue.reset();
+        m_scope.start(flushOutbox());
+    });
 }
 
 QCoro::Task<void> MailController::cancelSend(QString accountId, QString draftId)
@@ -67,7 +70,10 @@ QCoro::Task<SendOutcome> MailController::sendEditor(LocalDraft draft)
 QCoro::Task<void> MailController::flushOutbox()
 {
     auto store = co_await this->store();
-    co_await within(m_outbox->flush(store, m_state.value().accounts));
+    const auto nextDue = co_await within(m_outbox->flush(store, m_state.value().accounts));
+    if (nextDue) {
+        flushOutboxAt(*nextDue);
+    }
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "features/mail/presentation/engine/outbox_flusher.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/send_failure.h"
@@ -44,14 +45,16 @@ std::optional<LocalDraft> findDraft(const QList<LocalDraft>& drafts, const QStri
 
 } // namespace
 
-OutboxFlusher::OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock)
+OutboxFlusher::OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock,
+                             std::shared_ptr<SendReports> reports)
     : m_state(std::make_shared<State>())
 {
     m_state->connections = std::move(connections);
     m_state->clock = std::move(clock);
+    m_state->reports = std::move(reports);
 }
 
-QCoro::Task<void> OutboxFlusher::flush(std::shared_ptr<MessageStore> store, QStringList accounts)
+QCoro::Task<std::optional<QDateTime>> OutboxFlusher::flush(std::shared_ptr<MessageStore> store, QStringList accounts)
 {
     return flushIn(m_state, std::move(store), std::move(accounts));
 }
@@ -66,16 +69,20 @@ QCoro::Task<bool> OutboxFlusher::cancel(std::shared_ptr<MessageStore> store, QSt
     return cancelIn(m_state, std::move(store), std::move(accountId), std::move(draftId));
 }
 
-QCoro::Task<void> OutboxFlusher::flushIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
-                                         QStringList accounts)
+QCoro::Task<std::optional<QDateTime>> OutboxFlusher::flushIn(std::shared_ptr<State> state,
+                                                             std::shared_ptr<MessageStore> store, QStringList accounts)
 {
     // A flush that overlaps another (the delayed-send timer and a sync) waits
     // for it, then reads the outbox afresh.
     auto turn = co_await state->flushing.lock();
+    std::optional<QDateTime> nextDue;
     for (const auto& account : accounts) {
         const auto drafts = co_await store->draftsFor(account, draft_statuses::outbox);
         for (const auto& draft : drafts) {
             if (!isDue(draft, state->clock->now())) {
+                if (!nextDue || *draft.sendAfter < *nextDue) {
+                    nextDue = draft.sendAfter;
+                }
                 continue;
             }
             try {
@@ -85,6 +92,7 @@ QCoro::Task<void> OutboxFlusher::flushIn(std::shared_ptr<State> state, std::shar
             }
         }
     }
+    co_return nextDue;
 }
 
 QCoro::Task<void> OutboxFlusher::sendQueued(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
@@ -103,7 +111,8 @@ QCoro::Task<void> OutboxFlusher::sendQueued(std::shared_ptr<State> state, std::s
         co_return;
     }
     co_await store->saveDraft(current->withStatus(draft_statuses::sending, state->clock->now()));
-    co_await deliver(state, store, *current, *current);
+    const Delivery delivery = co_await deliver(state, store, *current, *current);
+    state->reports->publish(SendReport{.draftId = listed.id, .outcome = delivery.outcome, .failure = delivery.failure});
 }
 
 QCoro::Task<SendOutcome> OutboxFlusher::sendNowIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
@@ -115,11 +124,13 @@ QCoro::Task<SendOutcome> OutboxFlusher::sendNowIn(std::shared_ptr<State> state, 
         co_return SendOutcome::queued;
     }
     InFlightMark mark(state->inFlight, draft.id);
-    co_return co_await deliver(state, store, draft, queued);
+    const Delivery delivery = co_await deliver(state, store, draft, queued);
+    co_return delivery.outcome;
 }
 
-QCoro::Task<SendOutcome> OutboxFlusher::deliver(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
-                                                LocalDraft draft, LocalDraft ifNotSent)
+QCoro::Task<OutboxFlusher::Delivery> OutboxFlusher::deliver(std::shared_ptr<State> state,
+                                                             std::shared_ptr<MessageStore> store, LocalDraft draft,
+                                                             LocalDraft ifNotSent)
 {
     std::exception_ptr failure;
     try {
@@ -131,12 +142,13 @@ QCoro::Task<SendOutcome> OutboxFlusher::deliver(std::shared_ptr<State> state, st
     }
 
     if (failure) {
+        const QString why = errorText(failure);
         if (sendMayHaveBeenDelivered(failure)) {
             co_await store->saveDraft(draft.withStatus(draft_statuses::unconfirmed, state->clock->now()));
-            co_return SendOutcome::unconfirmed;
+            co_return Delivery{.outcome = SendOutcome::unconfirmed, .failure = why};
         }
         co_await store->saveDraft(ifNotSent);
-        co_return SendOutcome::queued;
+        co_return Delivery{.outcome = SendOutcome::queued, .failure = why};
     }
 
     // Sent: whatever fails from here on, it is never sent again.
@@ -151,7 +163,7 @@ QCoro::Task<SendOutcome> OutboxFlusher::deliver(std::shared_ptr<State> state, st
     } catch (...) {
         // Left marked "sending", so no later flush picks it up again.
     }
-    co_return SendOutcome::sent;
+    co_return Delivery{.outcome = SendOutcome::sent, .failure = std::nullopt};
 }
 
 QCoro::Task<bool> OutboxFlusher::cancelIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,

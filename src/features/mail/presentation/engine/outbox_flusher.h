@@ -6,6 +6,7 @@
 #include "features/mail/domain/mail_connections.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/presentation/engine/send_outcome.h"
+#include "features/mail/presentation/engine/send_report.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -26,12 +27,15 @@ namespace ostrel {
 // gone (it holds only shared state); `stop()` keeps new sends from starting.
 class OutboxFlusher {
 public:
-    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock);
+    // How each queued draft's attempt ends is published to `reports`.
+    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock,
+                  std::shared_ptr<SendReports> reports);
 
-    // Sends every outbox draft of the accounts whose send time has come.
-    // Per-draft failures are swallowed (the draft stays in the outbox); a
-    // failure to read an outbox list is raised.
-    QCoro::Task<void> flush(std::shared_ptr<MessageStore> store, QStringList accounts);
+    // Sends every outbox draft of the accounts whose send time has come, and
+    // answers when the next one that still waits falls due (none when no
+    // draft waits for a time). Per-draft failures are swallowed (the draft
+    // stays in the outbox); a failure to read an outbox list is raised.
+    QCoro::Task<std::optional<QDateTime>> flush(std::shared_ptr<MessageStore> store, QStringList accounts);
 
     // Sends a draft at once. On failure the draft is saved to the outbox
     // (send time kept) or, when it may have been delivered, held.
@@ -50,20 +54,27 @@ private:
     struct State {
         std::shared_ptr<MailConnections> connections;
         std::shared_ptr<const Clock> clock;
+        std::shared_ptr<SendReports> reports;
         AsyncMutex flushing;
         QSet<QString> inFlight;
         QSet<QString> sent;
         bool stopped = false;
     };
 
-    static QCoro::Task<void> flushIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
-                                     QStringList accounts);
+    // A send that did not go says why.
+    struct Delivery {
+        SendOutcome outcome = SendOutcome::sent;
+        std::optional<QString> failure;
+    };
+
+    static QCoro::Task<std::optional<QDateTime>> flushIn(std::shared_ptr<State> state,
+                                                         std::shared_ptr<MessageStore> store, QStringList accounts);
     static QCoro::Task<void> sendQueued(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                         LocalDraft listed);
     static QCoro::Task<SendOutcome> sendNowIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                               LocalDraft draft);
-    static QCoro::Task<SendOutcome> deliver(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
-                                            LocalDraft draft, LocalDraft ifNotSent);
+    static QCoro::Task<Delivery> deliver(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
+                                         LocalDraft draft, LocalDraft ifNotSent);
     static QCoro::Task<bool> cancelIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                       QString accountId, QString draftId);
 
