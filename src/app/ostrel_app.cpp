@@ -6,7 +6,6 @@
 #include "core/theme/snapshot_fade.h"
 #include "features/composer/presentation/composer_sheet.h"
 #include "features/composer/presentation/drafts_screen.h"
-#include "features/composer/presentation/hosted_ai_access.h"
 #include "features/mail/presentation/folders/folder_screen.h"
 #include "features/mail/presentation/folders/starred_screen.h"
 #include "features/mail/presentation/inbox/inbox_screen.h"
@@ -181,9 +180,9 @@ ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::opt
     ComposerSheet::Dependencies services{
         .mail = m_graph.mail(),
         .queries = m_graph.mailQueries(),
+        .session = m_graph.session(),
         .ai =
             WritingAssistant::Dependencies{
-                .hosted = hostedAccessOf(m_graph.session()),
                 .intelligence = m_graph.intelligenceApi(),
                 .aiSettings = m_graph.aiSettings(),
                 .localModel = [this](const QString& endpoint) { return m_graph.localModel(endpoint); },

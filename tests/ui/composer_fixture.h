@@ -3,7 +3,6 @@
 #include "core/net/http_client.h"
 #include "core/storage/in_memory_secret_vault.h"
 #include "features/composer/presentation/composer_sheet.h"
-#include "features/composer/presentation/hosted_ai_access.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/platform/presentation/platform_compose_actions.h"
@@ -68,10 +67,10 @@ protected:
     {
         return ComposerSheet::Dependencies{
             .mail = mail,
-            .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<ScriptedConnections>(server)),
+            .queries = queries,
+            .session = session,
             .ai =
                 WritingAssistant::Dependencies{
-                    .hosted = hostedAccessOf(session),
                     .intelligence = intelligence,
                     .aiSettings = aiSettings,
                     .localModel = [this](const QString& endpoint) {
@@ -109,6 +108,8 @@ protected:
         .clock = clock,
         .timers = timers,
     });
+    std::shared_ptr<MailQueries> queries
+        = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<ScriptedConnections>(server));
     std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>();
     std::shared_ptr<InMemorySecretVault> secrets = std::make_shared<InMemorySecretVault>();
     RecordingHttpServer platformServer;

@@ -32,7 +32,7 @@ protected:
     DraftsScreen* showScreen()
     {
         screen = std::make_unique<DraftsScreen>(
-            mail, clock, [this](const LocalDraft& opened) { return ComposerSheet::open(&window, services(), opened); });
+            mail, queries, clock, [this](const LocalDraft& opened) { return ComposerSheet::open(&window, services(), opened); });
         screen->resize(600, 700);
         screen->show();
         settle();

@@ -6,7 +6,6 @@
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/composer_sheet.h"
 #include "features/composer/presentation/drafts_screen.h"
-#include "features/composer/presentation/hosted_ai_access.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/presentation/inbox/inbox_screen.h"
@@ -75,9 +74,9 @@ ComposerSheet::Dependencies servicesFor(const InboxContext& context, QObject* ow
     return ComposerSheet::Dependencies{
         .mail = context.mail,
         .queries = context.queries,
+        .session = session,
         .ai =
             WritingAssistant::Dependencies{
-                .hosted = hostedAccessOf(session),
                 .intelligence = std::make_shared<IntelligenceApi>(http, nowhere),
                 .aiSettings = aiSettings,
                 .localModel = [http](const QString& endpoint) {

@@ -31,6 +31,19 @@ namespace ostrel {
 
 namespace {
 
+// The AI help signs in to the hosted service through the platform session.
+WritingAssistant::Dependencies assistantDependencies(const ComposerSheet::Dependencies& window)
+{
+    auto dependencies = window.ai;
+    const auto session = window.session;
+    dependencies.hosted = WritingAssistant::HostedAccess {
+        .isSignedIn = [session] { return session->state().value().isSignedIn(); },
+        .accessToken = [session] { return session->intelligenceAccessToken(); },
+        .refreshAccount = [session] { return session->refreshAccount(); },
+    };
+    return dependencies;
+}
+
 const QString kNewActionId = QStringLiteral("new");
 const QString kBuiltInPrefix = QStringLiteral("builtin:");
 const QString kCustomPrefix = QStringLiteral("custom:");
@@ -86,7 +99,7 @@ ComposerSheet::ComposerSheet(
           m_draft ? m_draft->id : QStringLiteral("d-") + QString::number(m_deps.clock->microsecondsSinceEpoch()))
     , m_form(new ComposerForm)
     , m_assistant(new WritingAssistant(
-          m_deps.ai, [this](const auto& error) { setError(error); }, this))
+          assistantDependencies(m_deps), [this](const auto& error) { setError(error); }, this))
 {
     setObjectName(QStringLiteral("composerSheet"));
     setAcceptDrops(true);
@@ -103,7 +116,7 @@ ComposerSheet::ComposerSheet(
     fill();
     connectControls();
     m_assistant->state().watch(this, [this](const WritingAssistantState& state) { showAssistant(state); });
-    m_deps.ai.session->state().watch(this, [this](const SessionState&) { showCredits(); });
+    m_deps.session->state().watch(this, [this](const SessionState&) { showCredits(); });
     showCredits();
     updateControls();
 
@@ -339,7 +352,7 @@ void ComposerSheet::showSignature()
 
 void ComposerSheet::showCredits()
 {
-    const auto& session = m_deps.ai.session->state().value();
+    const auto& session = m_deps.session->state().value();
     const bool known = session.isSignedIn() && session.session.account.has_value();
     m_form->credits()->setVisible(known);
     if (known) {

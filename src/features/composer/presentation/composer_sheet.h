@@ -12,6 +12,7 @@
 #include "features/mail/presentation/engine/mail_queries.h"
 #include "features/platform/domain/compose_action_library.h"
 #include "features/platform/domain/compose_action_spec.h"
+#include "features/platform/presentation/session_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -38,6 +39,9 @@ public:
     struct Dependencies {
         std::shared_ptr<MailController> mail;
         std::shared_ptr<MailQueries> queries;
+        // The platform sign-in: the credits shown, and the hosted AI's token.
+        std::shared_ptr<SessionController> session;
+        // The AI help; its hosted access comes from `session`.
         WritingAssistant::Dependencies ai;
         // The user's own writing actions.
         std::shared_ptr<ComposeActionLibrary> actions;
