@@ -1,12 +1,14 @@
 #include "app/object_graph.h"
-#include "core/async/local_time_zone.h"
 #include "app/ostrel_app.h"
+#include "core/async/local_time_zone.h"
+#include "core/storage/private_files.h"
 
 #include <QApplication>
 #include <QPalette>
 
 int main(int argc, char** argv)
 {
+    ostrel::private_files::restrictNewFilesToOwner();
     ostrel::readLocalTimeZoneOnce();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));

@@ -36,6 +36,7 @@ ObjectGraph::ObjectGraph(ObjectGraphSettings settings)
     , m_openedStore([this] {
         return openMessageStore(secureStore(), QDir(m_settings.dataDirectory).filePath(QStringLiteral("mail.db")));
     })
+    , m_openedAttachments(QDir(m_settings.dataDirectory).filePath(QStringLiteral("opened")))
 {
 }
 
@@ -183,7 +184,7 @@ std::shared_ptr<MailController> ObjectGraph::mail()
             .store = [this] { return messageStore(); },
             .connections = mailAccounts(),
             .notifications = notifications(),
-            .attachmentsBase = m_settings.dataDirectory,
+            .attachmentsBase = m_openedAttachments.path(),
             .clock = clock(),
             .rulePublisher = std::make_shared<PlatformSenderRules>(platformApi(), session()),
             .accountBackup = vaultSync(),

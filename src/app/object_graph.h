@@ -9,6 +9,7 @@
 #include "core/async/worker_pool.h"
 #include "core/net/http_client.h"
 #include "core/notifications/notifications.h"
+#include "core/storage/scratch_folder.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/theme_mode.h"
 #include "features/accounts/data/mail_accounts.h"
@@ -106,6 +107,7 @@ private:
     std::shared_ptr<VaultSyncController> m_vaultSync;
     std::shared_ptr<MailController> m_mail;
     std::shared_ptr<MailQueries> m_mailQueries;
+    ScratchFolder m_openedAttachments;
     TaskScope m_scope;
 };
 

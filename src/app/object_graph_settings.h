@@ -13,7 +13,8 @@ namespace ostrel {
 // Where the graph keeps its files and secrets, and which servers it talks
 // to. The defaults are the product's; tests and the demo profile give their own.
 struct ObjectGraphSettings {
-    // The application-data directory: "mail.db" and "attachments" live here.
+    // The application-data directory: "mail.db" lives here, and "opened",
+    // the attachments the user opened this run.
     QString dataDirectory;
     // The owner name of the entries in the credential storage.
     QString secureStoreService = QStringLiteral("email.ostrel.client");

@@ -4,8 +4,10 @@
 #include "core/db/background_indexer.h"
 #include "core/db/message_search_index.h"
 #include "core/errors/database_exception.h"
+#include "core/storage/private_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -82,8 +84,17 @@ void DatabaseWorker::close()
 SqlConnection DatabaseWorker::openConnection() const
 {
     const auto directory = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(directory)) {
+    if (!private_files::makePrivateDirectory(directory)) {
         throw DatabaseException(0, QStringLiteral("Could not create the directory %1.").arg(directory));
+    }
+    // SQLite reads an empty file as a new database, and makes the log and
+    // the shared-memory file with the database file's permissions; files of
+    // earlier versions were readable by others.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString path = m_path + QLatin1String(suffix);
+        if ((*suffix == '\0' || QFile::exists(path)) && !private_files::makeOwnerOnlyFile(path)) {
+            throw DatabaseException(0, QStringLiteral("Could not make %1 private.").arg(path));
+        }
     }
     auto connection = SqlConnection::open(m_path);
     // The key must come first: nothing may read the file before it.
@@ -96,6 +107,8 @@ SqlConnection DatabaseWorker::openConnection() const
     // the setting is process-wide and stays once set.
     connection.exec(QStringLiteral("PRAGMA cipher_log_level = NONE;"));
     connection.exec(QStringLiteral("PRAGMA cache_size = -%1;").arg(kPageCacheKiB));
+    // Sorts and temporary indexes stay in memory, never in a file in the clear.
+    connection.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     message_search_index::prepareConnection(connection);
     // The first statement that reads the file: a wrong key fails here.
     app_schema::prepare(connection);

@@ -55,6 +55,27 @@ TEST(AppDatabase, FileIsEncrypted)
     EXPECT_FALSE(bytes.contains("app_settings"));
 }
 
+TEST(AppDatabase, TheFileItsLogAndItsFolderAreTheOwnersAlone)
+{
+    TempDatabase temp;
+    // As an earlier version left them: open to everyone.
+    QDir().mkpath(QFileInfo(temp.path()).absolutePath());
+    QFile::setPermissions(QFileInfo(temp.path()).absolutePath(), QFile::ReadOwner | QFile::WriteOwner
+                              | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    auto database = temp.open();
+    await(database->execute(QStringLiteral(R"(INSERT INTO "app_settings" VALUES ('k', 'v'))")));
+
+    EXPECT_EQ(QFile::permissions(QFileInfo(temp.path()).absolutePath()),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                  | QFile::ExeUser);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString path = temp.path() + QLatin1String(suffix);
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+            << path.toStdString();
+    }
+}
+
 TEST(AppDatabase, WrongKeyFailsAtTheFirstStatementSilentlyAndChangesNothing)
 {
     TempDatabase temp;

@@ -1,6 +1,13 @@
 #include "features/mail/presentation/engine/attachment_files.h"
 
+#include "core/storage/scratch_folder.h"
+#include "support/await.h"
 #include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +40,37 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeAttachmentName,
                                            NameCase{"nul.txt", "_nul.txt"},
                                            NameCase{"console.log", "console.log"},
                                            NameCase{"Grüße.txt", "Grüße.txt"}));
+
+TEST(SaveAttachmentFile, writesAFileAndAFolderOnlyTheOwnerCanRead)
+{
+    QTemporaryDir base;
+    const QString path = testing::await(
+        saveAttachmentFile(base.path(), QStringLiteral("ann@example.com"), QStringLiteral("report.pdf"), "%PDF-1.7"));
+
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(QFileInfo(path).absolutePath()),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                  | QFile::ExeUser);
+}
+
+TEST(ScratchFolder, isPrivateAndHoldsFilesForOneRunOnly)
+{
+    QTemporaryDir base;
+    const QString path = QDir(base.path()).filePath(QStringLiteral("opened"));
+    QDir().mkpath(path);
+    QFile left(QDir(path).filePath(QStringLiteral("from-a-crashed-run.pdf")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    {
+        const ScratchFolder folder(path);
+        EXPECT_TRUE(QDir(path).isEmpty());
+        EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                               | QFile::WriteUser | QFile::ExeUser);
+        QFile opened(QDir(path).filePath(QStringLiteral("opened.pdf")));
+        ASSERT_TRUE(opened.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(path).filePath(QStringLiteral("opened.pdf"))));
+}
 
 TEST(AttachmentDirectoryName, isTheLowerCaseHexSha256OfTheAccountId)
 {

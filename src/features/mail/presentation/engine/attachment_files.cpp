@@ -2,6 +2,7 @@
 
 #include "core/async/run_on_worker.h"
 #include "core/errors/ostrel_exception.h"
+#include "core/storage/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -28,7 +29,7 @@ bool isDeviceName(const QString& name)
 
 QString writeWhole(const QString& directoryPath, const QString& name, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(directoryPath)) {
+    if (!private_files::makePrivateDirectory(directoryPath)) {
         throw OstrelException(QStringLiteral("Could not create the folder for saved attachments."));
     }
     const QDir directory(directoryPath);
@@ -38,7 +39,9 @@ QString writeWhole(const QString& directoryPath, const QString& name, const QByt
         throw OstrelException(QStringLiteral("Could not save %1: not a plain file name.").arg(name));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Owner-only from the start: QSaveFile writes a new file and renames it.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         throw OstrelException(QStringLiteral("Could not save %1: %2").arg(name, file.errorString()));
     }
     return path;
