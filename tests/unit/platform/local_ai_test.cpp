@@ -1,7 +1,11 @@
 #include "core/errors/json_type_exception.h"
+#include "core/net/service_address.h"
+#include "features/ai/data/intelligence_api.h"
 #include "features/ai/data/ollama_local_provider.h"
+#include "features/ai/domain/local_model_address.h"
 #include "features/ai/domain/local_prompts.h"
 #include "features/ai/domain/provider_credentials.h"
+#include "features/platform/data/platform_api.h"
 #include "support/await.h"
 #include "support/recording_http_server.h"
 
@@ -89,6 +93,69 @@ TEST_F(OllamaTest, TestsTheConnection)
     ASSERT_TRUE(refused.message);
     EXPECT_TRUE(refused.message->startsWith("Cannot reach Ollama: ")) << refused.message->toStdString();
 }
+
+TEST_F(OllamaTest, NeverFollowsARedirectOffTheMachine)
+{
+    server.reply("GET", "/api/tags", {.status = 302, .location = "https://elsewhere.example/api/tags"});
+    server.reply("POST", "/api/generate", {.status = 307, .location = "https://elsewhere.example/api/generate"});
+
+    EXPECT_FALSE(await(ollama.testConnection()).ok);
+    const auto events = await(readAll(ollama.generate(request)));
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_TRUE(std::holds_alternative<LocalFailed>(events.first()));
+    EXPECT_EQ(server.requests().size(), 2U) << "each asked once, nothing followed";
+}
+
+struct LocalModelAddress {
+    const char* endpoint;
+    bool allowed;
+};
+
+class LocalModelAddresses : public ::testing::TestWithParam<LocalModelAddress> {};
+
+TEST_P(LocalModelAddresses, AreAllowedOnlyOnThisMachine)
+{
+    EXPECT_EQ(!localModelAddressProblem(QString::fromUtf8(GetParam().endpoint)).has_value(), GetParam().allowed)
+        << GetParam().endpoint;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endpoints, LocalModelAddresses,
+                         ::testing::Values(LocalModelAddress{"http://127.0.0.1:11434", true},
+                                           LocalModelAddress{"http://localhost:11434", true},
+                                           LocalModelAddress{"http://[::1]:11434", true},
+                                           LocalModelAddress{"https://127.0.0.2", true},
+                                           LocalModelAddress{"http://192.168.1.20:11434", false},
+                                           LocalModelAddress{"https://models.example", false},
+                                           LocalModelAddress{"http://127.0.0.1.example:11434", false},
+                                           LocalModelAddress{"file:///tmp/socket", false},
+                                           LocalModelAddress{"127.0.0.1:11434", false}));
+
+struct ServiceAddress {
+    const char* url;
+    bool allowed;
+};
+
+class ServiceAddresses : public ::testing::TestWithParam<ServiceAddress> {};
+
+TEST_P(ServiceAddresses, UsePlainHttpOnlyOnThisMachine)
+{
+    const QUrl url(QString::fromUtf8(GetParam().url));
+    EXPECT_EQ(!insecureServiceAddress(url).has_value(), GetParam().allowed) << GetParam().url;
+    if (GetParam().allowed) {
+        EXPECT_NO_THROW(PlatformApi(std::make_shared<HttpClient>(), url));
+    } else {
+        EXPECT_THROW(IntelligenceApi(std::make_shared<HttpClient>(), url), OstrelException);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, ServiceAddresses,
+                         ::testing::Values(ServiceAddress{"https://platform.example", true},
+                                           ServiceAddress{"http://127.0.0.1:8010", true},
+                                           ServiceAddress{"http://localhost:8080/v1", true},
+                                           ServiceAddress{"http://platform.example", false},
+                                           ServiceAddress{"http://10.0.0.5:8010", false},
+                                           ServiceAddress{"ftp://platform.example", false},
+                                           ServiceAddress{"https://", false}));
 
 TEST(LocalPrompts, CarryTheirSystemTextsAndTheInstructionAsTyped)
 {

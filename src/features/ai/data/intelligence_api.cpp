@@ -5,6 +5,7 @@
 #include "core/json/compact_json.h"
 #include "core/net/api_error_envelope.h"
 #include "core/net/rest_url.h"
+#include "core/net/service_address.h"
 #include "core/net/service_urls.h"
 #include "core/net/utf8_line_reader.h"
 #include "features/ai/data/sse_parser.h"
@@ -37,6 +38,8 @@ IntelligenceApi::IntelligenceApi(std::shared_ptr<HttpClient> http, QUrl baseUrl,
     , m_baseUrl(std::move(baseUrl))
     , m_stallLimit(stallLimit)
 {
+    // The user's text and keys go there.
+    requireSecureServiceAddress(QStringLiteral("The AI service"), m_baseUrl);
 }
 
 QCoro::AsyncGenerator<SseEvent> IntelligenceApi::improveWriting(QString accessToken,

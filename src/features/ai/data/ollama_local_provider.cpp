@@ -61,6 +61,8 @@ QCoro::AsyncGenerator<LocalGenerationEvent> OllamaLocalProvider::generate(LocalG
                      .body = compactJson(body)};
     post.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     post.timeLimit = kStallLimit;
+    // A redirect could take the text off this machine.
+    post.redirects = RedirectRule::never;
     post.streamStatus = 200;
 
     auto pieces = m_http->stream(std::move(post), std::make_shared<AbortHandle>());
@@ -107,7 +109,9 @@ QCoro::AsyncGenerator<LocalGenerationEvent> OllamaLocalProvider::generate(LocalG
 
 QCoro::Task<ProviderConnectionResult> OllamaLocalProvider::testConnection()
 {
-    HttpRequest request{.method = QByteArrayLiteral("GET"), .url = QUrl(m_endpoint + QStringLiteral("/api/tags"))};
+    HttpRequest request{.method = QByteArrayLiteral("GET"),
+                        .url = QUrl(m_endpoint + QStringLiteral("/api/tags")),
+                        .redirects = RedirectRule::never};
     std::optional<QString> unreachable;
     int status = 0;
     try {

@@ -1,5 +1,8 @@
 #include "features/ai/presentation/ai_settings_controller.h"
 
+#include "core/errors/ostrel_exception.h"
+#include "features/ai/domain/local_model_address.h"
+
 namespace ostrel {
 namespace {
 
@@ -86,6 +89,9 @@ QCoro::Task<void> AiSettingsController::deleteKey()
 
 QCoro::Task<void> AiSettingsController::setLocalEndpoint(QString model, QString endpoint)
 {
+    if (const auto problem = localModelAddressProblem(endpoint)) {
+        throw OstrelException(*problem);
+    }
     co_await m_scope.within(m_secrets->write(kLocalUrl, endpoint));
     co_await m_scope.within(m_secrets->write(kLocalModel, model));
     m_state.publish(m_state.value().with({.localUrl = endpoint, .localModel = model}));

@@ -2,6 +2,7 @@
 
 #include "core/async/rethrow_if_disposed.h"
 #include "core/errors/error_text.h"
+#include "features/ai/domain/local_model_address.h"
 #include "core/theme/ostrel_theme.h"
 
 #include <QLabel>
@@ -65,8 +66,22 @@ QString LocalModelDialog::statusText(const ProviderConnectionResult& result)
     return result.message.value_or(QStringLiteral("Cannot connect."));
 }
 
+void LocalModelDialog::showStatus(const QString& text, bool ok)
+{
+    const auto& theme = currentTheme();
+    m_status->setText(text);
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg((ok ? theme.accent : theme.error).name()));
+    m_status->show();
+    fitHeight();
+}
+
 QCoro::Task<void> LocalModelDialog::runTest()
 {
+    if (const auto problem = localModelAddressProblem(m_endpoint->text())) {
+        showStatus(*problem, false);
+        Q_EMIT testFinished();
+        co_return;
+    }
     m_test->setEnabled(false);
     ProviderConnectionResult result;
     try {
@@ -75,12 +90,8 @@ QCoro::Task<void> LocalModelDialog::runTest()
         rethrowIfDisposed();
         result.message = errorText(std::current_exception());
     }
-    const auto& theme = currentTheme();
-    m_status->setText(statusText(result));
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg((result.ok ? theme.accent : theme.error).name()));
-    m_status->show();
+    showStatus(statusText(result), result.ok);
     m_test->setEnabled(true);
-    fitHeight();
     Q_EMIT testFinished();
 }
 
@@ -90,6 +101,10 @@ void LocalModelDialog::save()
     const QString model = m_model->text().trimmed();
     if (endpoint.isEmpty() || model.isEmpty()) {
         reject();
+        return;
+    }
+    if (const auto problem = localModelAddressProblem(endpoint)) {
+        showStatus(*problem, false);
         return;
     }
     m_choice = LocalModelChoice{.model = model, .endpoint = endpoint};

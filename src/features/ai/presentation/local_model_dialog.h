@@ -48,6 +48,7 @@ Q_SIGNALS:
     void testFinished();
 
 private:
+    void showStatus(const QString& text, bool ok);
     QCoro::Task<void> runTest();
     void save();
 

@@ -4,6 +4,7 @@
 #include "core/errors/api_exception.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/request_cancelled.h"
+#include "features/ai/domain/local_model_address.h"
 #include "features/ai/domain/local_prompts.h"
 
 #include <variant>
@@ -73,6 +74,11 @@ void WritingAssistant::run(Request request, const QString& body)
     if (settings.mode == AiProviderMode::local) {
         if (!settings.hasLocalEndpoint()) {
             m_showError(kNoLocalModel);
+            return;
+        }
+        // An address kept from before the rule: nothing is sent off the machine.
+        if (const auto problem = localModelAddressProblem(settings.localUrl)) {
+            m_showError(*problem);
             return;
         }
         auto cancel = begin(request.label);

@@ -6,6 +6,7 @@
 #include "core/json/json_fields.h"
 #include "core/net/api_error_envelope.h"
 #include "core/net/rest_url.h"
+#include "core/net/service_address.h"
 #include "core/net/service_urls.h"
 
 #include <QJsonArray>
@@ -52,6 +53,8 @@ PlatformApi::PlatformApi(std::shared_ptr<HttpClient> http, QUrl baseUrl)
     : m_http(std::move(http))
     , m_baseUrl(std::move(baseUrl))
 {
+    // Sign-in passwords and tokens go there.
+    requireSecureServiceAddress(QStringLiteral("The platform service"), m_baseUrl);
 }
 
 QCoro::Task<QByteArray> PlatformApi::call(QByteArray method, QStringList path, std::optional<QByteArray> jsonBody,
