@@ -12,9 +12,11 @@ BearerJsonClient::BearerJsonClient(std::shared_ptr<HttpClient> http, TokenFuncti
 {
 }
 
-QCoro::Task<HttpResponse> BearerJsonClient::send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
+QCoro::Task<HttpResponse> BearerJsonClient::send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody,
+                                                 std::optional<qint64> maxResponseBytes)
 {
     auto request = co_await authorised(std::move(method), std::move(url), std::move(jsonBody));
+    request.maxResponseBytes = maxResponseBytes;
     co_return co_await m_http->send(std::move(request));
 }
 

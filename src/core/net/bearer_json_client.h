@@ -17,7 +17,9 @@ public:
                      QList<QPair<QByteArray, QByteArray>> fixedHeaders = {});
 
     // `jsonBody` absent: the request has no content and no content type.
-    QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody = std::nullopt);
+    // `maxResponseBytes` absent: the HTTP client's limit for an answer.
+    QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, std::optional<QByteArray> jsonBody = std::nullopt,
+                                   std::optional<qint64> maxResponseBytes = std::nullopt);
 
     // send() for a request that hands a message over for delivery: it goes
     // out at most once, and a transport failure after it went out says the

@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <coroutine>
@@ -146,6 +147,8 @@ class HttpClient::Exchange {
 public:
     Exchange(QNetworkAccessManager& network, const HttpRequest& request, std::chrono::milliseconds defaultLimit)
         : m_timeLimit(request.timeLimit.value_or(defaultLimit))
+        , m_totalTimeLimit(request.totalTimeLimit.value_or(kDefaultTotalTimeLimit))
+        , m_maxBytes(request.maxResponseBytes.value_or(kDefaultMaxResponseBytes))
     {
         Q_ASSERT(network.thread() == QThread::currentThread());
         QNetworkRequest networkRequest(request.url);
@@ -185,17 +188,30 @@ public:
             m_reply.reset(network.sendCustomRequest(networkRequest, request.method));
         }
         QObject::connect(m_reply.get(), &QNetworkReply::requestSent, m_reply.get(), [this] { m_sent = true; });
+        // The stated length counts as soon as it is known; what arrives
+        // counts as it comes.
+        QObject::connect(m_reply.get(), &QNetworkReply::downloadProgress, m_reply.get(),
+                         [this](qint64 received, qint64 total) {
+                             if (std::max(received, total) > m_maxBytes) {
+                                 giveUp(m_tooLong);
+                             }
+                         });
+        m_overall.setSingleShot(true);
+        QObject::connect(&m_overall, &QTimer::timeout, m_reply.get(), [this] { giveUp(m_overdue); });
+        m_overall.start(m_totalTimeLimit);
     }
 
     QNetworkReply* reply() const { return m_reply.get(); }
 
     // A status attribute exists exactly when an HTTP response arrived; 4xx
-    // and 5xx also set error(), but they are answers the caller judges.
+    // and 5xx also set error(), but they are answers the caller judges. An
+    // answer cut short by its limits is none.
     std::optional<int> status() const
     {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
+        return status.isValid() && !m_tooLong && !m_overdue ? std::optional(status.toInt()) : std::nullopt;
     }
+    bool wasCutShort() const { return m_tooLong || m_overdue; }
 
     // The failure of a reply that finished without a response. Nothing but
     // the time limit cancels a reply whose failure is raised: an abort by the
@@ -203,6 +219,20 @@ public:
     NetworkException transportFailure() const
     {
         const auto error = m_reply->error();
+        const QString host = m_reply->url().host();
+        if (m_tooLong) {
+            return NetworkException(QStringLiteral("The answer from %1 is longer than %2 MB; it was not read.")
+                                        .arg(host)
+                                        .arg(m_maxBytes / (1024 * 1024)),
+                                    RetryAdvice{.transient = false}, true);
+        }
+        if (m_overdue) {
+            return NetworkException(
+                QStringLiteral("The answer from %1 did not end within %2 s; the request was given up.")
+                    .arg(host)
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(m_totalTimeLimit).count()),
+                RetryAdvice{.transient = true}, true);
+        }
         const bool timedOut = error == QNetworkReply::OperationCanceledError;
         const QString message =
             timedOut ? QStringLiteral("No progress from %1 within %2 ms; the request was given up.")
@@ -216,9 +246,23 @@ public:
     }
 
 private:
+    // An answer that finished already is refused all the same.
+    void giveUp(bool& reason)
+    {
+        reason = true;
+        if (!m_reply->isFinished()) {
+            m_reply->abort();
+        }
+    }
+
     std::chrono::milliseconds m_timeLimit;
+    std::chrono::milliseconds m_totalTimeLimit;
+    qint64 m_maxBytes;
+    QTimer m_overall;
     ReplyPtr m_reply;
     bool m_sent = false;
+    bool m_tooLong = false;
+    bool m_overdue = false;
 };
 
 HttpClient::HttpClient(std::chrono::milliseconds timeLimit)
@@ -291,7 +335,7 @@ QCoro::AsyncGenerator<QByteArray> HttpClient::stream(HttpRequest request, std::s
             continue;
         }
         if (reply->isFinished()) {
-            if (reply->error() != QNetworkReply::NoError) {
+            if (reply->error() != QNetworkReply::NoError || exchange.wasCutShort()) {
                 throw exchange.transportFailure();
             }
             co_return;

@@ -22,9 +22,14 @@ namespace ostrel {
 // Every status comes back as it arrived; only a request that got no HTTP
 // response at all (refused, DNS, TLS, no progress within its time limit,
 // cancelled) raises NetworkException, which says whether the request had left.
+// So does an answer longer than the request allows, or one that does not end
+// within the request's total time limit.
 class HttpClient {
 public:
     static constexpr std::chrono::seconds kDefaultTimeLimit{30};
+    static constexpr std::chrono::minutes kDefaultTotalTimeLimit{10};
+    // Room for any JSON answer or page of a listing.
+    static constexpr qint64 kDefaultMaxResponseBytes = qint64(16) * 1024 * 1024;
 
     explicit HttpClient(std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
     ~HttpClient();

@@ -30,6 +30,12 @@ struct HttpRequest {
     // How long the request may go without any progress (connecting, sending,
     // receiving) before it fails; absent: the client's default.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // How long the whole exchange may take, however steadily the answer
+    // trickles in; absent: the client's default.
+    std::optional<std::chrono::milliseconds> totalTimeLimit;
+    // The longest answer that is read; a longer one (by its stated length or
+    // by what arrived) fails the request. Absent: the client's default.
+    std::optional<qint64> maxResponseBytes;
     // Goes out at most once. Qt itself sends a request again on a new
     // connection when the first one closed before any answer, although the
     // server may have acted on it; such a request fails instead.

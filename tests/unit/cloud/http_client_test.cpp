@@ -97,6 +97,36 @@ TEST(HttpClient, AppliesItsDefaultTimeLimitToEveryRequest)
     EXPECT_THROW(await(client.send({.method = "GET", .url = silent->url()})), NetworkException);
 }
 
+// An answer is cut short by its size (stated or as it arrives) and by the
+// request's total time, however steadily it keeps coming.
+TEST(HttpClient, GivesUpAnAnswerThatIsTooLongOrNeverEnds)
+{
+    RecordingHttpServer server;
+    server.reply("GET", "/big", {.status = 200, .body = std::string(4096, 'x')});
+    HttpClient client;
+    HttpRequest big{.method = "GET", .url = server.origin().resolved(QUrl("/big"))};
+    big.maxResponseBytes = 1024;
+    try {
+        await(client.send(big));
+        ADD_FAILURE() << "a 4 KB answer was read under a 1 KB limit";
+    } catch (const NetworkException& failure) {
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("longer than"))) << failure.message().toStdString();
+        EXPECT_FALSE(failure.retryAdvice().transient);
+    }
+
+    const auto trickling = RawHttpServer::trickling(1000, 20ms);
+    HttpRequest endless{.method = "GET", .url = trickling->url()};
+    endless.totalTimeLimit = 300ms;
+    const auto abort = std::make_shared<AbortHandle>();
+    try {
+        await(readStream(client.stream(endless, abort), abort));
+        ADD_FAILURE() << "a stream went on past its total time";
+    } catch (const NetworkException& failure) {
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("did not end within"))) << failure.message().toStdString();
+    }
+    EXPECT_LT(trickling->piecesSent(), 1000);
+}
+
 TEST(HttpClient, RequestsInTurnShareOneConnection)
 {
     RecordingHttpServer server;

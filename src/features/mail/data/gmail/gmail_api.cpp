@@ -6,6 +6,7 @@
 #include "core/net/rest_url.h"
 #include "features/mail/data/gmail/gmail_codec.h"
 #include "features/mail/data/gmail/gmail_history_expired.h"
+#include "features/mail/data/mime/mime_budget.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,13 +61,13 @@ QCoro::Task<QJsonObject> GmailApi::getMessageFull(QString id)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("format"), QStringLiteral("full"));
     const auto target = url({QStringLiteral("messages"), id}, query);
-    co_return co_await call(kGet, target);
+    co_return co_await getContent(target);
 }
 
 QCoro::Task<QJsonObject> GmailApi::getAttachment(QString messageId, QString attachmentId)
 {
     const auto target = url({QStringLiteral("messages"), messageId, QStringLiteral("attachments"), attachmentId});
-    co_return co_await call(kGet, target);
+    co_return co_await getContent(target);
 }
 
 QCoro::Task<void> GmailApi::modifyLabels(QString id, QStringList add, QStringList remove)
@@ -129,6 +130,11 @@ QUrl GmailApi::url(const QStringList& segments, const QUrlQuery& query) const
 QCoro::Task<QJsonObject> GmailApi::call(QByteArray method, QUrl url, std::optional<QByteArray> body)
 {
     co_return ensure(co_await m_client.send(std::move(method), std::move(url), std::move(body)));
+}
+
+QCoro::Task<QJsonObject> GmailApi::getContent(QUrl url)
+{
+    co_return ensure(co_await m_client.send(kGet, std::move(url), std::nullopt, MimeBudget::kMaxEncodedAnswerBytes));
 }
 
 QCoro::Task<void> GmailApi::deliver(QUrl url, std::optional<QByteArray> body)

@@ -8,6 +8,7 @@
 #include "core/net/rest_url.h"
 #include "features/mail/data/graph/graph_codec.h"
 #include "features/mail/data/graph/graph_delta_expired.h"
+#include "features/mail/data/mime/mime_budget.h"
 
 #include <QSet>
 
@@ -45,7 +46,7 @@ GraphApi::GraphApi(std::shared_ptr<HttpClient> http, TokenFunction token, const 
 QCoro::Task<QJsonObject> GraphApi::getMessage(QString id)
 {
     const auto target = messageUrl(id);
-    co_return co_await call(kGet, target);
+    co_return co_await getContent(target);
 }
 
 QCoro::Task<QList<QJsonObject>> GraphApi::listAttachments(QString id)
@@ -61,7 +62,7 @@ QCoro::Task<QList<QJsonObject>> GraphApi::listAttachments(QString id)
 QCoro::Task<QJsonObject> GraphApi::getAttachment(QString messageId, QString attachmentId)
 {
     const auto target = messageUrl(messageId, {QStringLiteral("attachments"), attachmentId});
-    co_return co_await call(kGet, target);
+    co_return co_await getContent(target);
 }
 
 QCoro::Task<void> GraphApi::updateFlag(QString id, bool flagged)
@@ -221,6 +222,11 @@ QUrl GraphApi::messageUrl(const QString& id, const QStringList& more) const
 QCoro::Task<QJsonObject> GraphApi::call(QByteArray method, QUrl url, std::optional<QByteArray> body)
 {
     co_return ensure(co_await m_client.send(std::move(method), std::move(url), std::move(body)));
+}
+
+QCoro::Task<QJsonObject> GraphApi::getContent(QUrl url)
+{
+    co_return ensure(co_await m_client.send(kGet, std::move(url), std::nullopt, MimeBudget::kMaxEncodedAnswerBytes));
 }
 
 QCoro::Task<void> GraphApi::deliver(QUrl url, std::optional<QByteArray> body)

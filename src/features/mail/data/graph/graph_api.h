@@ -59,6 +59,9 @@ private:
     QString ownLink(const QString& link) const;
     QUrl messageUrl(const QString& id, const QStringList& more = {}) const;
     QCoro::Task<QJsonObject> call(QByteArray method, QUrl url, std::optional<QByteArray> body = std::nullopt);
+    // A GET of a message or an attachment, which may be far longer than
+    // other answers.
+    QCoro::Task<QJsonObject> getContent(QUrl url);
     // call() for a request that hands a message over (see BearerJsonClient::deliver).
     QCoro::Task<void> deliver(QUrl url, std::optional<QByteArray> body);
     static QJsonObject ensure(const HttpResponse& response);

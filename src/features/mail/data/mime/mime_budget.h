@@ -17,6 +17,9 @@ public:
     static constexpr int kMaxParts = 10000;
     // Multiparts and attached messages inside one another.
     static constexpr int kMaxDepth = 64;
+    // The longest JSON answer read for a message or an attachment: one
+    // within the budget, in base64, with room for the JSON around it.
+    static constexpr qint64 kMaxEncodedAnswerBytes = qint64(kMaxBytes) / 3 * 4 + qint64(1024) * 1024;
 
     // Raises UnreadableMessage naming the first limit `raw` passes.
     static void check(QByteArrayView raw);
