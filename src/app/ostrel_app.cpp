@@ -41,7 +41,7 @@ ShellModel shellModelFor(const MailState& state, const SessionState& session)
         platformAccount = AccountIdentity {session.session.account->email, session.session.account->name};
     }
     return ShellModel {
-        .unreadCount = state.unreadCount(),
+        .unreadCount = state.unreadCount,
         .screeningCount = static_cast<int>(state.screening().size()),
         .account = accountIdentity(platformAccount, state.accounts),
     };

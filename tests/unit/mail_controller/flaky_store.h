@@ -91,6 +91,11 @@ public:
         check(QStringLiteral("starredMessages"));
         return m_inner->starredMessages(std::move(accountId));
     }
+    QCoro::Task<QStringList> unreadInboxIds(QString accountId) override
+    {
+        check(QStringLiteral("unreadInboxIds"));
+        return m_inner->unreadInboxIds(std::move(accountId));
+    }
     QCoro::Task<QList<StoredMessage>> searchMessages(QString accountId, QString query) override
     {
         check(QStringLiteral("searchMessages"));

@@ -46,7 +46,6 @@ TEST(MailStateTest, viewsSplitTheListByScreeningStateAndKeepItsOrder)
     };
     EXPECT_EQ(ids(state.inbox()), (QStringList{"1", "4", "5"}));
     EXPECT_EQ(ids(state.screening()), QStringList{"2"});
-    EXPECT_EQ(state.unreadCount(), 2);
     EXPECT_TRUE(state.connected());
 }
 

@@ -139,6 +139,24 @@ TEST_F(ActionTest, queuedChangesSurviveARestart)
     EXPECT_TRUE(await(store().pendingOperations()).isEmpty());
 }
 
+TEST_F(ActionTest, theUnreadCountAndMarkAllReadCoverTheWholeInboxNotTheLoadedPage)
+{
+    const int unread = MailController::kPageSize + 10;
+    for (int i = 0; i < unread; ++i) {
+        stored(header(kAnn, QStringLiteral("m%1").arg(i), i));
+    }
+    stored(header(kAnn, QStringLiteral("held"), 0, screening_states::pending));
+    restoreWith({kAnn});
+    EXPECT_EQ(state().messages.size(), MailController::kPageSize) << "one page is loaded";
+    EXPECT_EQ(state().unreadCount, unread);
+
+    await(controller().markAllRead());
+
+    EXPECT_EQ(state().unreadCount, 0);
+    EXPECT_EQ(m_server->mailbox(kAnn).calls.size(), unread);
+    EXPECT_TRUE(await(store().unreadInboxIds(kAnn)).isEmpty());
+}
+
 TEST_F(ActionTest, markAllReadMarksTheInboxAndDrainsEveryAccountOnce)
 {
     stored(header(kAnn, QStringLiteral("a1")));
@@ -148,7 +166,7 @@ TEST_F(ActionTest, markAllReadMarksTheInboxAndDrainsEveryAccountOnce)
 
     await(controller().markAllRead());
 
-    EXPECT_EQ(state().unreadCount(), 0);
+    EXPECT_EQ(state().unreadCount, 0);
     EXPECT_EQ(m_server->mailbox(kAnn).calls, QStringList{QStringLiteral("markRead(a1, true)")});
     EXPECT_EQ(m_server->mailbox(kBob).calls, QStringList{QStringLiteral("markRead(b1, true)")});
 }

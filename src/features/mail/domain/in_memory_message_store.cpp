@@ -195,6 +195,19 @@ QCoro::Task<QList<StoredMessage>> InMemoryMessageStore::starredMessages(QString 
     co_return result;
 }
 
+QCoro::Task<QStringList> InMemoryMessageStore::unreadInboxIds(QString accountId)
+{
+    QStringList ids;
+    const auto unread = messagesWhere(accountId, [&](const StoredMessage& message) {
+        return folderOf(accountId, message.remoteId) == folders::inbox
+            && message.screeningState == screening_states::accepted && !message.isRead;
+    });
+    for (const auto& message : unread) {
+        ids.append(message.remoteId);
+    }
+    co_return ids;
+}
+
 QCoro::Task<QList<StoredMessage>> InMemoryMessageStore::searchMessages(QString accountId, QString query)
 {
     const auto needle = foldCase(query.trimmed());

@@ -59,6 +59,9 @@ public:
     virtual QCoro::Task<QList<StoredMessage>> messagesIn(QString accountId, QString folder) = 0;
     virtual QCoro::Task<QList<StoredMessage>> messagesInThread(QString accountId, QString threadId) = 0;
     virtual QCoro::Task<QList<StoredMessage>> starredMessages(QString accountId) = 0;
+    // The accepted, unread messages of the account's inbox, by remote id:
+    // all of them, not only a loaded page.
+    virtual QCoro::Task<QStringList> unreadInboxIds(QString accountId) = 0;
     virtual QCoro::Task<QList<StoredMessage>> searchMessages(QString accountId, QString query) = 0;
 
     // Bodies and attachments

@@ -320,6 +320,21 @@ QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::starredMessages(QString 
                           {accountId});
 }
 
+QCoro::Task<QStringList> DatabaseMessageStore::unreadInboxIds(QString accountId)
+{
+    return m_database->run([accountId](SqlConnection& sql) {
+        QStringList ids;
+        sql.forEach(QStringLiteral(R"(SELECT "remote_id" FROM "messages" WHERE "account_id" = ?1 )"
+                                   R"(AND "mailbox_id" = ?2 AND "screening_state" = ?3 AND "is_read" = 0)"),
+                    {accountId, folders::inbox, screening_states::accepted},
+                    [&ids](const SqlRow& row) {
+                        ids.append(row.text(0));
+                        return true;
+                    });
+        return ids;
+    });
+}
+
 QCoro::Task<QList<StoredMessage>> DatabaseMessageStore::searchMessages(QString accountId, QString query)
 {
     // Still one request when the text is empty, so the answer keeps its

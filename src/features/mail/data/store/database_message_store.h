@@ -37,6 +37,7 @@ public:
     QCoro::Task<QList<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<QList<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
     QCoro::Task<QList<StoredMessage>> starredMessages(QString accountId) override;
+    QCoro::Task<QStringList> unreadInboxIds(QString accountId) override;
     QCoro::Task<QList<StoredMessage>> searchMessages(QString accountId, QString query) override;
 
     QCoro::Task<void> saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,

@@ -123,13 +123,16 @@ QCoro::Task<void> MailController::reloadAll(std::shared_ptr<MessageStore> store)
     const auto accounts = m_state.value().accounts;
     QList<StoredMessage> messages;
     bool more = false;
+    int unread = 0;
     for (const auto& account : accounts) {
         const auto page = co_await within(store->messagesFor(account, limit));
         more = more || page.size() >= limit;
         messages.append(page);
+        const auto unreadIds = co_await within(store->unreadInboxIds(account));
+        unread += int(unreadIds.size());
     }
     sortNewestFirst(messages);
-    publish({.messages = messages, .hasMore = more});
+    publish({.messages = messages, .hasMore = more, .unreadCount = unread});
 }
 
 QCoro::Task<void> MailController::loadMore()

@@ -92,19 +92,18 @@ QCoro::Task<void> MailController::setRead(StoredMessage message, bool read)
 
 QCoro::Task<void> MailController::markAllRead()
 {
+    // Every unread inbox message in the store, not only the loaded page.
     auto store = co_await this->store();
-    QList<StoredMessage> unread;
-    for (const auto& message : m_state.value().inbox()) {
-        if (!message.isRead) {
-            unread.append(message);
+    const auto accounts = m_state.value().accounts;
+    for (const auto& account : accounts) {
+        const auto unread = co_await within(store->unreadInboxIds(account));
+        for (const auto& remoteId : unread) {
+            const MessageFlags flags{.isRead = true};
+            co_await within(store->setMessageFlags(account, remoteId, flags));
+            const StoredMessage message{.accountId = account, .remoteId = remoteId};
+            co_await enqueue(message, OperationType::markRead);
         }
     }
-    for (const auto& message : unread) {
-        const MessageFlags flags{.isRead = true};
-        co_await within(store->setMessageFlags(message.accountId, message.remoteId, flags));
-        co_await enqueue(message, OperationType::markRead);
-    }
-    const auto accounts = m_state.value().accounts;
     for (const auto& account : accounts) {
         co_await drain(account);
     }

@@ -24,6 +24,7 @@ MailState MailState::with(Changes changes) const
     next.error = std::move(changes.error);
     next.hasMore = changes.hasMore.value_or(hasMore);
     next.newArrivals = changes.newArrivals.value_or(newArrivals);
+    next.unreadCount = changes.unreadCount.value_or(unreadCount);
     return next;
 }
 
@@ -37,11 +38,5 @@ QList<StoredMessage> MailState::screening() const
     return inState(messages, screening_states::pending);
 }
 
-int MailState::unreadCount() const
-{
-    return int(std::count_if(messages.cbegin(), messages.cend(), [](const StoredMessage& message) {
-        return message.screeningState == screening_states::accepted && !message.isRead;
-    }));
-}
 
 } // namespace ostrel

@@ -25,6 +25,9 @@ struct MailState {
     bool hasMore = false;
     // Accepted inbox messages the last completed sync added.
     int newArrivals = 0;
+    // Accepted, unread inbox messages of every account in the store, beyond
+    // the loaded page too.
+    int unreadCount = 0;
 
     // The fields a copy changes; the others are carried over, except `error`:
     // a copy that names no error has none, so any change clears a shown error.
@@ -35,13 +38,13 @@ struct MailState {
         std::optional<QString> error;
         std::optional<bool> hasMore;
         std::optional<int> newArrivals;
+        std::optional<int> unreadCount;
     };
     MailState with(Changes changes) const;
 
     // Views of `messages`, in its order. Blocked messages are in neither list.
     QList<StoredMessage> inbox() const;
     QList<StoredMessage> screening() const;
-    int unreadCount() const;
     bool connected() const { return !accounts.isEmpty(); }
 
     bool operator==(const MailState&) const = default;

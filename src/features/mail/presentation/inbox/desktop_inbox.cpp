@@ -62,8 +62,8 @@ void DesktopInbox::showState(const MailState& state)
 {
     m_state = state;
     const QString address = state.accounts.isEmpty() ? QString() : state.accounts.first();
-    m_topBar->setState(state.syncing, state.unreadCount(), address, QString());
-    m_header->setUnreadCount(state.unreadCount());
+    m_topBar->setState(state.syncing, state.unreadCount, address, QString());
+    m_header->setUnreadCount(state.unreadCount);
     m_list->showMessages(state, m_context.searchQuery->value());
     m_readingPane->showState(state);
 }

@@ -97,7 +97,7 @@ void ReadingPane::updateGreeting()
 {
     const QString address = m_state.accounts.isEmpty() ? QString() : m_state.accounts.first();
     m_greeting->setState(greetingName(std::nullopt, address), m_context.clock->now().time().hour(),
-                         m_state.unreadCount(), m_draftCount, static_cast<int>(m_state.screening().size()));
+                         m_state.unreadCount, m_draftCount, static_cast<int>(m_state.screening().size()));
 }
 
 QCoro::Task<void> ReadingPane::countDrafts()
