@@ -141,6 +141,26 @@ TEST_P(SyncServicePass, firstPassStartsFromEmptyCursorAndStoresScreenedHeaders)
     EXPECT_TRUE(await(store().attachmentsFor(kAccount, QStringLiteral("m1"))).isEmpty());
 }
 
+TEST_P(SyncServicePass, mailFromAnyConnectedAccountIsNeverScreenedNorBlocked)
+{
+    await(store().registerAccount(QStringLiteral("bob@work.example"), provider_types::imapSmtp));
+    await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::domain,
+                                                      .normalizedValue = QStringLiteral("work.example"),
+                                                      .action = SenderAction::block}));
+    serve(QStringLiteral("own"), kAccount.toUpper());
+    serve(QStringLiteral("other"), QStringLiteral("Bob@Work.Example"));
+    serve(QStringLiteral("colleague"), QStringLiteral("eve@work.example"));
+    m_provider.syncResult = SyncResult{.cursor = cursor(1),
+                                       .newIds = {QStringLiteral("own"), QStringLiteral("other"),
+                                                  QStringLiteral("colleague")}};
+
+    syncPass();
+
+    EXPECT_EQ(storedMessage(QStringLiteral("own"))->screeningState, screening_states::accepted);
+    EXPECT_EQ(storedMessage(QStringLiteral("other"))->screeningState, screening_states::accepted);
+    EXPECT_EQ(storedMessage(QStringLiteral("colleague"))->screeningState, screening_states::blocked);
+}
+
 TEST_P(SyncServicePass, laterPassSendsStoredCursorAndAppliesRemovals)
 {
     storeHeader(QStringLiteral("old1"));

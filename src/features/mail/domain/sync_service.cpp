@@ -53,6 +53,13 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
     // Read once per pass, before anything is fetched.
     const auto rules = co_await m_store.senderRules(accountId);
     const auto known = co_await m_store.knownCorrespondents(accountId);
+    // Mail from any connected account's own address is the user's own (sent
+    // from another device, a note to self): it is never screened.
+    const auto accounts = co_await m_store.accountIds();
+    QSet<QString> ownAddresses;
+    for (const auto& account : accounts) {
+        ownAddresses.insert(ScreeningEngine::normalizeAddress(account));
+    }
 
     for (const auto& remoteId : result.newIds) {
         const auto message = co_await fetchListed(remoteId);
@@ -61,7 +68,9 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
             co_await m_store.removeMessage(accountId, remoteId);
             continue;
         }
-        const auto decision = m_engine.decide(message->fromAddress, known, rules);
+        const auto decision = ownAddresses.contains(ScreeningEngine::normalizeAddress(message->fromAddress))
+            ? SenderDecision::accept
+            : m_engine.decide(message->fromAddress, known, rules);
         const auto header = headerFor(accountId, *message, decision);
         // Reported again (changed on the server, or by our own replayed
         // action): the content is refreshed, what the user did stays.
