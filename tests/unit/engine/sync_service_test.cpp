@@ -60,11 +60,11 @@ protected:
         return message;
     }
 
-    void syncPass()
+    QHash<QString, QString> syncPass()
     {
         const ScreeningEngine engine;
         SyncService service(store(), m_provider, engine);
-        await(service.syncAccount(kAccount));
+        return await(service.syncAccount(kAccount));
     }
 
     QList<StoredMessage> stored() { return await(store().messagesFor(kAccount, 100)); }
@@ -273,7 +273,7 @@ TEST_P(SyncServicePass, storedMessagesTakeTheProvidersNewIdsWithTheirStateBefore
     m_provider.syncResult
         = SyncResult{.cursor = cursor(5), .newIds = {QStringLiteral("new-read")}, .storedIdsRenamed = true};
 
-    syncPass();
+    EXPECT_EQ(syncPass(), m_provider.newNames) << "the renamed messages are reported, so none reads as new mail";
 
     // The sent record exists only here: no server id to translate.
     ASSERT_EQ(m_provider.renameRequests.size(), 1);

@@ -37,14 +37,15 @@ SyncService::SyncService(MessageStore& store, MailProvider& provider, const Scre
 {
 }
 
-QCoro::Task<void> SyncService::syncAccount(QString accountId)
+QCoro::Task<QHash<QString, QString>> SyncService::syncAccount(QString accountId)
 {
     const auto stored = co_await m_store.cursorFor(accountId, folders::inbox);
     // Values are made before the co_await: g++ 12 mishandles temporaries inside its operand.
     const auto cursor = stored.value_or(SyncCursorData());
     const auto result = co_await m_provider.synchronize(cursor);
+    QHash<QString, QString> renamed;
     if (result.storedIdsRenamed) {
-        co_await renameStoredMessages(accountId);
+        renamed = co_await renameStoredMessages(accountId);
     }
     if (result.reset && !result.idsStayValid) {
         co_await m_store.clearAccount(accountId);
@@ -95,16 +96,18 @@ QCoro::Task<void> SyncService::syncAccount(QString accountId)
         }
     }
     co_await m_store.saveCursor(accountId, folders::inbox, result.cursor);
+    co_return renamed;
 }
 
-QCoro::Task<void> SyncService::renameStoredMessages(QString accountId)
+QCoro::Task<QHash<QString, QString>> SyncService::renameStoredMessages(QString accountId)
 {
     const auto stored = co_await m_store.syncedRemoteIds(accountId);
     if (stored.isEmpty()) {
-        co_return;
+        co_return QHash<QString, QString>();
     }
     const auto newIds = co_await m_provider.renamedIds(stored);
     co_await m_store.renameMessages(accountId, newIds);
+    co_return newIds;
 }
 
 QCoro::Task<std::optional<MailMessage>> SyncService::fetchListed(QString remoteId)

@@ -20,8 +20,10 @@ public:
 
     // A failure ends the pass before the cursor is saved, so the next pass
     // receives the same changes again; only a message gone from the server
-    // or one that is not read (both final) lets the pass go on.
-    QCoro::Task<void> syncAccount(QString accountId);
+    // or one that is not read (both final) lets the pass go on. Answers the
+    // stored messages that took the provider's new ids, old id to new (none
+    // unless the provider renamed its ids).
+    QCoro::Task<QHash<QString, QString>> syncAccount(QString accountId);
 
 private:
     // The message the provider listed, or nothing when the server no longer
@@ -29,7 +31,7 @@ private:
     // with the reason as its text.
     QCoro::Task<std::optional<MailMessage>> fetchListed(QString remoteId);
     // Files the account's stored messages under the provider's new ids.
-    QCoro::Task<void> renameStoredMessages(QString accountId);
+    QCoro::Task<QHash<QString, QString>> renameStoredMessages(QString accountId);
 
     MessageStore& m_store;
     MailProvider& m_provider;

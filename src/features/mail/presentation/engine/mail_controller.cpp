@@ -26,13 +26,14 @@ QString newMailText(int count)
     return count == 1 ? QStringLiteral("One new message.") : QStringLiteral("%1 new messages.").arg(count);
 }
 
-QCoro::Task<void> syncOneAccount(std::shared_ptr<MessageStore> store, std::shared_ptr<MailConnections> connections,
-                                 QString accountId)
+// One account's pass; answers the stored messages it renamed, old id to new.
+QCoro::Task<QHash<QString, QString>> syncOneAccount(std::shared_ptr<MessageStore> store,
+                                                    std::shared_ptr<MailConnections> connections, QString accountId)
 {
     auto provider = co_await providerForAccount(store, connections, accountId);
     const ScreeningEngine engine;
     SyncService service(*store, *provider, engine);
-    co_await service.syncAccount(accountId);
+    co_return co_await service.syncAccount(accountId);
 }
 
 } // namespace
@@ -178,7 +179,14 @@ QCoro::Task<void> MailController::runSync(std::shared_ptr<MessageStore> store)
     const auto accounts = m_state.value().accounts;
     for (const auto& account : accounts) {
         try {
-            co_await within(syncOneAccount(store, m_deps.connections, account));
+            const auto renamed = co_await within(syncOneAccount(store, m_deps.connections, account));
+            // A message the provider renamed (Graph's one-time move to
+            // immutable ids) was shown before under its old id: not new mail.
+            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it) {
+                if (shownBefore.contains(messageKey(account, it.key()))) {
+                    shownBefore.insert(messageKey(account, it.value()));
+                }
+            }
         } catch (...) {
             rethrowIfDisposed();
             if (!firstFailure) {
