@@ -6,6 +6,7 @@
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/presentation/send_outcome.h"
+#include "features/mail/presentation/server_change_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -22,11 +23,16 @@ namespace ostrel {
 // whose failure says it may have delivered is held as "unconfirmed" for the
 // user instead of being retried.
 //
+// The copy a backend hands back for the server's Sent mailbox is queued as a
+// change of its own, so that filing it is retried like any other change and
+// never sends the message again.
+//
 // A send that has started finishes its bookkeeping even when the owner is
 // gone (it holds only shared state); `stop()` keeps new sends from starting.
 class OutboxFlusher {
 public:
-    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock);
+    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<ServerChangeQueue> changes,
+                  std::shared_ptr<const Clock> clock);
 
     // Sends every outbox draft of the accounts whose send time has come.
     // Per-draft failures are swallowed (the draft stays in the outbox); a
@@ -49,6 +55,7 @@ public:
 private:
     struct State {
         std::shared_ptr<MailConnections> connections;
+        std::shared_ptr<ServerChangeQueue> changes;
         std::shared_ptr<const Clock> clock;
         AsyncMutex flushing;
         QSet<QString> inFlight;
@@ -64,6 +71,7 @@ private:
                                               LocalDraft draft);
     static QCoro::Task<SendOutcome> deliver(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                             LocalDraft draft, LocalDraft ifNotSent);
+    static QCoro::Task<void> queueSentCopy(std::shared_ptr<State> state, LocalDraft draft, SentCopy copy);
     static QCoro::Task<bool> cancelIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                       QString accountId, QString draftId);
 
