@@ -17,6 +17,7 @@ std::optional<OperationType> oppositeOf(OperationType type)
     case OperationType::move:
     case OperationType::deleteMessage:
     case OperationType::markSpam:
+    case OperationType::fileSentCopy:
         break;
     }
     return std::nullopt;
@@ -34,6 +35,7 @@ constexpr NamedType kNames[] = {
     {OperationType::star, "star"},         {OperationType::unstar, "unstar"},
     {OperationType::archive, "archive"},   {OperationType::move, "move"},
     {OperationType::deleteMessage, "delete"}, {OperationType::markSpam, "markSpam"},
+    {OperationType::fileSentCopy, "fileSentCopy"},
 };
 
 } // namespace

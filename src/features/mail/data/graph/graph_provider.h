@@ -27,7 +27,10 @@ public:
     QCoro::Task<void> markSpam(QString remoteId) override;
     QCoro::Task<void> restoreToInbox(QString remoteId, QString fromFolder,
                                      std::optional<QString> rfcMessageId) override;
-    QCoro::Task<void> send(DraftMessage draft) override;
+    // The server gives the message its Message-ID and files it in Sent.
+    QCoro::Task<SentMessage> send(DraftMessage draft) override;
+    // Nothing to do: the server filed the message when it sent it.
+    QCoro::Task<void> fileSentCopy(SentCopy copy) override;
 
 private:
     QCoro::Task<SyncResult> deltaSync(std::optional<QString> deltaLink);

@@ -10,11 +10,15 @@
 namespace ostrel {
 
 // A message ready for SMTP: envelope sender, every recipient (To, Cc and
-// Bcc) and the exact text to transmit, which carries no Bcc line.
+// Bcc) and the exact text to transmit, which carries no Bcc line; its
+// Message-ID; and the sender's own copy: the same text with the Bcc line
+// (after Cc) when there are blind recipients.
 struct OutgoingMessage {
     QString from;
     QStringList recipients;
     QByteArray data;
+    QString messageId;
+    QByteArray senderCopy;
 };
 
 // Builds the RFC 5322 message for `draft` sent from `fromAddress` at `date`:

@@ -60,14 +60,19 @@ QCoro::Task<DraftMessage> composeLocal(std::shared_ptr<MessageStore> store, Loca
     co_return composeDraft(std::move(input));
 }
 
-StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now)
+QString sentRemoteIdOf(const LocalDraft& draft)
+{
+    return kSentPrefix + draft.id;
+}
+
+StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now, std::optional<QString> rfcMessageId)
 {
     auto preview = QString(draft.body).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     if (preview.size() > kPreviewLength) {
         preview.truncate(kPreviewLength);
     }
     return StoredMessage{.accountId = draft.accountId,
-                         .remoteId = kSentPrefix + draft.id,
+                         .remoteId = sentRemoteIdOf(draft),
                          .threadId = draft.threadRemoteId,
                          .fromAddress = draft.accountId,
                          .fromDisplay = QStringLiteral("To: ") + draft.to.join(QStringLiteral(", ")),
@@ -76,13 +81,14 @@ StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now)
                          .sentAt = now,
                          .isRead = true,
                          .isStarred = false,
-                         .rfcMessageId = std::nullopt,
+                         .rfcMessageId = std::move(rfcMessageId),
                          .screeningState = screening_states::accepted};
 }
 
-QCoro::Task<void> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft, QDateTime now)
+QCoro::Task<void> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft, QDateTime now,
+                             std::optional<QString> rfcMessageId)
 {
-    const auto header = sentHeaderFor(draft, now);
+    const auto header = sentHeaderFor(draft, now, std::move(rfcMessageId));
     co_await store->upsertMessage(header);
     co_await store->setFolder(draft.accountId, header.remoteId, folders::sent);
     co_await store->saveBody(draft.accountId, header.remoteId, draft.body);
