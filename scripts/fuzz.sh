@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the pure parsers: builds every target of tests/fuzz/targets.txt with
 # clang, libFuzzer and the address and undefined-behaviour sanitizers into a
-# build directory of its own (build-fuzz/), then runs the targets one after
-# another, each for the given time, seeded from tests/data.
+# build directory of its own (build-fuzz/, by scripts/build-fuzz.sh), then
+# runs the targets one after another, each for the given time with the
+# options targets.txt gives it, seeded from tests/data and the large seeds
+# tests/fuzz/make_seeds.py writes.
 #
 #   scripts/fuzz.sh [SECONDS_EACH] [TARGET...]
 #
@@ -19,20 +21,19 @@ seconds="${1:-60}"
 shift || true
 
 "$root/scripts/install-deps.sh"
+OSTREL_FUZZ_BUILD_DIR="$build" "$root/scripts/build-fuzz.sh"
 
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF
-fi
-cmake --build "$build" --target ostrel_fuzzers
-
-# Target names and their seed directories, from the one list.
-declare -A seeds=()
+# Target names, their libFuzzer options and seed directories, from the one list.
+declare -A seeds=() options=()
 order=()
-while read -r name dirs; do
+while read -r name words; do
   case "$name" in '' | '#'*) continue ;; esac
-  seeds[$name]="$dirs"
+  dirs=() flags=()
+  for word in $words; do
+    case "$word" in -*) flags+=("$word") ;; *) dirs+=("$word") ;; esac
+  done
+  seeds[$name]="${dirs[*]}"
+  options[$name]="${flags[*]}"
   order+=("$name")
 done < "$root/tests/fuzz/targets.txt"
 if [ "$#" -gt 0 ]; then
@@ -56,9 +57,11 @@ for name in "${order[@]}"; do
   for dir in ${seeds[$name]}; do
     [ -d "$root/tests/data/$dir" ] && inputs+=("$root/tests/data/$dir")
   done
+  [ -d "$build/tests/fuzz/seeds/$name" ] && inputs+=("$build/tests/fuzz/seeds/$name")
   echo "== $name: ${seconds} s"
+  # shellcheck disable=SC2086 # the options are words
   if ! "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
-      -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "${inputs[@]}"; then
+      -print_final_stats=1 -artifact_prefix="$build/findings/$name-" ${options[$name]} "${inputs[@]}"; then
     failed+=("$name")
   fi
 done

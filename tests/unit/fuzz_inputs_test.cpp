@@ -1,6 +1,7 @@
 // Every stored input of every fuzz target (tests/fuzz/targets.txt): its
-// seeds and the inputs fuzzing found, each kept after its fault was fixed,
-// run through the target's entry as the fuzzer does. Each ends, with a
+// seeds, the large seeds tests/fuzz/make_seeds.py writes and the inputs
+// fuzzing found, each kept after its fault was fixed, run through the
+// target's entry as the fuzzer does. Each ends, with a
 // result or the product's own refusal; under scripts/fuzz.sh the same inputs
 // also run with the sanitizers.
 
@@ -27,7 +28,8 @@ struct StoredInput {
     friend void PrintTo(const StoredInput& input, std::ostream* out) { *out << input.name; }
 };
 
-// Target names with their seed directories under tests/data, as targets.txt lists them.
+// Target names with their seed directories under tests/data, as targets.txt
+// lists them (the words that start with '-' are libFuzzer's options).
 std::vector<std::pair<QString, QStringList>> fuzzTargets()
 {
     QFile file(QStringLiteral(OSTREL_FUZZ_TARGETS));
@@ -40,6 +42,7 @@ std::vector<std::pair<QString, QStringList>> fuzzTargets()
             continue;
         }
         const auto target = words.takeFirst();
+        words.removeIf([](const QString& word) { return word.startsWith(u'-'); });
         targets.emplace_back(target, words);
     }
     return targets;
@@ -50,8 +53,13 @@ std::vector<StoredInput> storedInputs()
     static const QRegularExpression notInAName(QStringLiteral("[^A-Za-z0-9]"));
     std::vector<StoredInput> inputs;
     for (const auto& [target, directories] : fuzzTargets()) {
+        QStringList paths;
         for (const auto& directory : directories) {
-            const QDir dir(QStringLiteral(OSTREL_TEST_DATA_DIR "/") + directory);
+            paths.append(QStringLiteral(OSTREL_TEST_DATA_DIR "/") + directory);
+        }
+        paths.append(QStringLiteral(OSTREL_FUZZ_SEEDS_DIR "/") + target);
+        for (const auto& path : paths) {
+            const QDir dir(path);
             for (const auto& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
                 auto name = target + u'_' + file.fileName();
                 inputs.push_back({target, file.filePath(), name.replace(notInAName, QStringLiteral("_")).toStdString()});

@@ -1,11 +1,14 @@
 #include "core/html/html_sanitizer.h"
 
+#include "core/html/html_nesting_limit.h"
+
 #include <QSet>
 #include <QUrl>
 
 #include <gumbo.h>
 
 #include <memory>
+#include <vector>
 
 namespace ostrel {
 
@@ -39,13 +42,43 @@ const QSet<GumboTag> kDroppedElements = {
 
 const QSet<GumboTag> kVoidElements = {GUMBO_TAG_BR, GUMBO_TAG_HR};
 
+// Writes the kept subset of a parsed tree, walking it with a stack of its
+// own: the tree is outside data and may be as deep as the text allows.
+// Elements more than kMaxHtmlNesting levels deep are written as their text.
 class Writer {
 public:
-    void node(const GumboNode* node)
+    void document(const GumboNode* root)
+    {
+        enter(root);
+        while (!m_open.empty()) {
+            auto& open = m_open.back();
+            if (open.next < open.children->length) {
+                enter(static_cast<const GumboNode*>(open.children->data[open.next++]));
+                continue;
+            }
+            m_out += open.closing;
+            if (open.counts) {
+                --m_depth;
+            }
+            m_open.pop_back();
+        }
+    }
+
+    QString take() { return std::move(m_out); }
+
+private:
+    struct Open {
+        const GumboVector* children;
+        unsigned int next = 0;
+        QString closing;
+        bool counts = false;
+    };
+
+    void enter(const GumboNode* node)
     {
         switch (node->type) {
         case GUMBO_NODE_DOCUMENT:
-            children(&node->v.document.children);
+            m_open.push_back({.children = &node->v.document.children});
             break;
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE:
@@ -61,24 +94,14 @@ public:
         }
     }
 
-    QString take() { return std::move(m_out); }
-
-private:
-    void children(const GumboVector* list)
-    {
-        for (unsigned int i = 0; i < list->length; ++i) {
-            node(static_cast<const GumboNode*>(list->data[i]));
-        }
-    }
-
     void element(const GumboElement& element)
     {
         if (kDroppedElements.contains(element.tag)) {
             return;
         }
-        if (!kKeptElements.contains(element.tag)) {
-            // html, body and unknown elements: their content only.
-            children(&element.children);
+        if (!kKeptElements.contains(element.tag) || m_depth >= kMaxHtmlNesting) {
+            // html, body, unknown elements and those too deep: their content only.
+            m_open.push_back({.children = &element.children});
             return;
         }
         const QString name = QString::fromLatin1(gumbo_normalized_tagname(element.tag));
@@ -86,8 +109,9 @@ private:
         if (kVoidElements.contains(element.tag)) {
             return;
         }
-        children(&element.children);
-        m_out += QStringLiteral("</") + name + QLatin1Char('>');
+        ++m_depth;
+        m_open.push_back(
+            {.children = &element.children, .closing = QStringLiteral("</") + name + QLatin1Char('>'), .counts = true});
     }
 
     static QString attribute(const GumboElement& element, const char* name)
@@ -116,6 +140,8 @@ private:
         return {};
     }
 
+    std::vector<Open> m_open;
+    int m_depth = 0;
     QString m_out;
 };
 
@@ -136,12 +162,19 @@ bool isOpenableLink(const QString& href)
 
 QString sanitizeMailHtml(const QString& html)
 {
-    const QByteArray utf8 = html.toUtf8();
+    const QByteArray utf8 = limitHtmlNesting(html.toUtf8());
+    // The parse errors are not read, and each one copies the whole stack of
+    // open elements.
+    static const GumboOptions options = [] {
+        auto withoutErrors = kGumboDefaultOptions;
+        withoutErrors.max_errors = 0;
+        return withoutErrors;
+    }();
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), static_cast<size_t>(utf8.size())),
-        [](GumboOutput* parsed) { gumbo_destroy_output(&kGumboDefaultOptions, parsed); });
+        gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size())),
+        [](GumboOutput* parsed) { gumbo_destroy_output(&options, parsed); });
     Writer writer;
-    writer.node(output->document);
+    writer.document(output->document);
     return writer.take();
 }
 

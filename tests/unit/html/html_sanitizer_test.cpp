@@ -1,5 +1,7 @@
 #include "core/html/html_sanitizer.h"
 
+#include "core/html/html_nesting_limit.h"
+
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -58,6 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"unclosed_markup", QStringLiteral("<div><b>bold<p>para"),
                      QStringLiteral("<div><b>bold<p>para</p></b></div>")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SanitizeDeepMailHtml, KeepsTheLevelsAboveTheLimitAndTheTextBelowIt)
+{
+    const auto levels = kMaxHtmlNesting + 100;
+    const auto html = QStringLiteral("<blockquote>").repeated(levels) + QStringLiteral("deep")
+        + QStringLiteral("</blockquote>").repeated(levels) + QStringLiteral("<p>after</p>");
+
+    const auto kept = sanitizeMailHtml(html);
+
+    EXPECT_EQ(kept.count(QStringLiteral("<blockquote>")), kMaxHtmlNesting);
+    EXPECT_EQ(kept.count(QStringLiteral("</blockquote>")), kMaxHtmlNesting);
+    EXPECT_TRUE(kept.contains(QStringLiteral("<blockquote>deep</blockquote>")));
+    EXPECT_TRUE(kept.endsWith(QStringLiteral("</blockquote><p>after</p>")));
+}
 
 } // namespace
 } // namespace ostrel

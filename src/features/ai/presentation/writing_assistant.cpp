@@ -23,6 +23,9 @@ const QString kLocalUnreachable = QStringLiteral("The local model is unreachable
 template <typename... Handlers> struct Visitor : Handlers... {
     using Handlers::operator()...;
 };
+// C++20 deduces an aggregate's arguments from its bases by itself, but clang
+// before 17 does not: the guide keeps both compilers on the same code.
+template <typename... Handlers> Visitor(Handlers...) -> Visitor<Handlers...>;
 
 } // namespace
 
