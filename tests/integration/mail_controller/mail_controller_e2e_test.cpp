@@ -276,7 +276,7 @@ TEST_F(MailControllerEndToEnd, aSentCopyTheServerRefusesIsFiledByALaterSyncWitho
     QFile::setPermissions(sentTmp, writable);
 
     EXPECT_EQ(recordedWithSubject(QStringLiteral("Refused copy")), 1);
-    EXPECT_TRUE(await(m_controller.allDrafts()).isEmpty());
+    EXPECT_TRUE(await(m_queries.allDrafts()).isEmpty());
     ASSERT_EQ(m_controller.pendingOperations().size(), 1);
     EXPECT_EQ(m_controller.pendingOperations().first().attempts, 1);
     EXPECT_TRUE(Dovecot::messages(kUser).isEmpty());
