@@ -117,17 +117,10 @@ QCoro::Task<void> FakeMailProvider::restoreToInbox(QString remoteId, QString fro
     co_return;
 }
 
-QCoro::Task<SentMessage> FakeMailProvider::send(DraftMessage draft)
+QCoro::Task<void> FakeMailProvider::send(DraftMessage draft)
 {
     record(QString(), QStringLiteral("send(%1)").arg(draft.subject.value_or(QString())));
-    co_return SentMessage{};
-}
-
-QCoro::Task<void> FakeMailProvider::fileSentCopy(SentCopy copy)
-{
-    record(copy.rfcMessageId, QStringLiteral("fileSentCopy(%1)").arg(copy.rfcMessageId));
-    co_await waitIfHeld();
-    filedCopies.append(copy);
+    co_return;
 }
 
 } // namespace ostrel::testing

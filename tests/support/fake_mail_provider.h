@@ -17,9 +17,7 @@ namespace ostrel::testing {
 // since it was listed, and one in `unreadableIds` raises UnreadableMessage
 // with kUnreadableText, as for a message past the decoding limits.
 // renamedIds() answers from `newNames` and records the ids it was asked
-// about in `renameRequests`. fileSentCopy() records "fileSentCopy(<Message-ID>)"
-// (failing like a change when the Message-ID is in `failingIds`) and keeps
-// each copy it took in `filedCopies`.
+// about in `renameRequests`.
 // With `holdChanges` set, every change call waits at that gate once recorded.
 class FakeMailProvider final : public MailProvider {
 public:
@@ -41,7 +39,6 @@ public:
     QList<SyncCursorData> cursorsSeen;
     QStringList fetched;
     QStringList calls;
-    QList<SentCopy> filedCopies;
 
     // Adds a message to serve and returns it.
     MailMessage& add(const QString& remoteId, const QString& fromAddress);
@@ -57,8 +54,7 @@ public:
     QCoro::Task<void> markSpam(QString remoteId) override;
     QCoro::Task<void> restoreToInbox(QString remoteId, QString fromFolder,
                                      std::optional<QString> rfcMessageId) override;
-    QCoro::Task<SentMessage> send(DraftMessage draft) override;
-    QCoro::Task<void> fileSentCopy(SentCopy copy) override;
+    QCoro::Task<void> send(DraftMessage draft) override;
 
 private:
     void record(const QString& remoteId, const QString& call);

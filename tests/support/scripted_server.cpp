@@ -65,7 +65,7 @@ public:
         reach();
         co_await m_mailbox->restoreToInbox(std::move(remoteId), std::move(fromFolder), std::move(rfcMessageId));
     }
-    QCoro::Task<SentMessage> send(DraftMessage draft) override
+    QCoro::Task<void> send(DraftMessage draft) override
     {
         reach();
         if (m_server->holdSends) {
@@ -75,19 +75,6 @@ public:
             std::rethrow_exception(m_server->sendFailure);
         }
         m_server->sent.append(draft);
-        const auto messageId = QStringLiteral("<sent-%1@scripted.test>").arg(m_server->sent.size());
-        co_return SentMessage{
-            .rfcMessageId = messageId,
-            .copy = SentCopy{.rfcMessageId = messageId,
-                             .content = "Message-Id: " + messageId.toUtf8() + "\r\nSubject: "
-                                        + draft.subject.value_or(QString()).toUtf8() + "\r\n\r\n"
-                                        + draft.plainText.toUtf8() + "\r\n",
-                             .sentAt = QDateTime(QDate(2026, 1, 5), QTime(9, 30), Qt::UTC)}};
-    }
-    QCoro::Task<void> fileSentCopy(SentCopy copy) override
-    {
-        reach();
-        co_await m_mailbox->fileSentCopy(std::move(copy));
     }
 
 private:

@@ -15,9 +15,7 @@ namespace ostrel::testing {
 // The servers of every account a controller test talks to: one scripted
 // mailbox per account (a FakeMailProvider that records its calls), a switch
 // that makes every account unreachable, gates that hold a sync or a send
-// "on the wire", and the messages that went out. Like an IMAP server, it
-// files no copy of what it sends: each send hands one back, with the
-// Message-ID "<sent-N@scripted.test>" (N counting sends from 1).
+// "on the wire", and the messages that went out.
 struct ScriptedServer {
     QHash<QString, std::shared_ptr<FakeMailProvider>> mailboxes;
     bool offline = false;

@@ -1,6 +1,5 @@
 // The queued server changes every MessageStore keeps across a restart.
 
-#include "features/mail/domain/sent_copy_payload.h"
 #include "support/await.h"
 #include "support/message_store_kinds.h"
 
@@ -66,36 +65,13 @@ TEST_P(PendingOperationsStore, everyOperationTypeRoundTrips)
 {
     const QList<OperationType> types{OperationType::markRead, OperationType::markUnread,    OperationType::star,
                                      OperationType::unstar,   OperationType::archive,       OperationType::move,
-                                     OperationType::deleteMessage, OperationType::markSpam,
-                                     OperationType::fileSentCopy};
+                                     OperationType::deleteMessage, OperationType::markSpam};
     QList<PendingOperation> saved;
     for (int index = 0; index < types.size(); ++index) {
         saved.append(operation(QStringLiteral("op-%1").arg(index), types.at(index), QStringLiteral("m%1").arg(index)));
         await(store().savePendingOperation(saved.last(), operation_statuses::pending));
     }
     EXPECT_EQ(await(store().pendingOperations()), saved);
-}
-
-// The copy of a sent message is kept with its queued operation, in the
-// store only, byte for byte.
-TEST_P(PendingOperationsStore, aSentCopyComesBackByteForByte)
-{
-    const SentCopy copy{.rfcMessageId = QStringLiteral("<s1@example.com>"),
-                        .content = QByteArray("Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n\r\n\0\xff\r\n", 44),
-                        .sentAt = QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC)};
-    const PendingOperation queued{.id = QStringLiteral("op-1"),
-                                  .type = OperationType::fileSentCopy,
-                                  .target = QStringLiteral("sent-d1"),
-                                  .payload = sentCopyPayload(QStringLiteral("ann@example.com"), copy)};
-
-    await(store().savePendingOperation(queued, operation_statuses::pending));
-
-    const auto kept = await(store().pendingOperations());
-    ASSERT_EQ(kept.size(), 1);
-    const auto back = sentCopyFromPayload(kept.first().payload);
-    EXPECT_EQ(back.content, copy.content);
-    EXPECT_EQ(back.rfcMessageId, copy.rfcMessageId);
-    EXPECT_EQ(back.sentAt, copy.sentAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PendingOperationsStore, ::testing::ValuesIn(testing::messageStoreKinds()),

@@ -102,30 +102,6 @@ QCoro::Task<void> saveAttachment(ImapRun run)
     run.print(savedFileLine(path, content.size()));
 }
 
-// As the app does it: the message goes out, then its copy is filed in the
-// Sent mailbox as a step of its own. A copy that cannot be filed is
-// reported, but the run still succeeds: the message went out, and running
-// the command again would send it twice.
-QCoro::Task<void> sendAndFileCopy(ImapRun run)
-{
-    const auto sent = co_await run.provider->send(run.invocation.draft);
-    std::optional<QString> copyFailure;
-    if (sent.copy) {
-        auto copy = *sent.copy;
-        try {
-            co_await run.provider->fileSentCopy(std::move(copy));
-        } catch (const OstrelException& error) {
-            copyFailure = error.text();
-        }
-    }
-    const auto copyOutcome = !sent.copy ? u"none"_qs : copyFailure ? u"failed"_qs : u"filed"_qs;
-    run.print(sentLine(sent.rfcMessageId, copyOutcome));
-    if (copyFailure) {
-        run.console->err << "ostrel-tool: sent, but the copy was not filed in the Sent mailbox: " << *copyFailure
-                         << '\n';
-    }
-}
-
 const std::vector<ImapVerb>& verbs()
 {
     const QStringList uid{u"UID"_qs};
@@ -154,9 +130,8 @@ const std::vector<ImapVerb>& verbs()
          [](const ImapRun& run) { return run.provider->restoreToInbox(QString(), folders::trash, run.argument(0)); }},
         {u"send"_qs,
          {},
-         u"send from --email: --to ADDRESS [--cc|--bcc …] [--subject|--text|--html …] [--attach FILE …]; "
-         u"then file a copy in the Sent mailbox unless the server has one"_qs,
-         sendAndFileCopy},
+         u"send from --email: --to ADDRESS [--cc|--bcc …] [--subject|--text|--html …] [--attach FILE …]"_qs,
+         [](const ImapRun& run) { return run.provider->send(run.invocation.draft); }},
     };
     return table;
 }

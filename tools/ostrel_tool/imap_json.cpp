@@ -80,9 +80,4 @@ QString savedFileLine(const QString& path, qint64 bytes)
     return line(Json{{"file", utf8(path)}, {"bytes", bytes}});
 }
 
-QString sentLine(const std::optional<QString>& rfcMessageId, const QString& sentCopy)
-{
-    return line(Json{{"rfcMessageId", optionalText(rfcMessageId)}, {"sentCopy", utf8(sentCopy)}});
-}
-
 } // namespace ostrel::tool

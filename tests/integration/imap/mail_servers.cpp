@@ -1,6 +1,5 @@
 #include "mail_servers.h"
 
-#include "features/mail/data/imap/imap_client.h"
 #include "support/test_certificates.h"
 
 #include <QDir>
@@ -118,40 +117,6 @@ ImapInboxStatus Dovecot::inboxStatus(const QString& user)
 void Dovecot::wipe(const QString& user)
 {
     doveadm({u"expunge"_qs, u"-u"_qs, testAddress(user), u"mailbox"_qs, u"*"_qs, u"all"_qs});
-}
-
-QStringList Dovecot::mailboxes(const QString& user)
-{
-    return QString::fromUtf8(doveadm({u"mailbox"_qs, u"list"_qs, u"-u"_qs, testAddress(user)}))
-        .split(u'\n', Qt::SkipEmptyParts);
-}
-
-void Dovecot::createMailbox(const QString& user, const QString& mailbox)
-{
-    doveadm({u"mailbox"_qs, u"create"_qs, u"-u"_qs, testAddress(user), mailbox});
-}
-
-void Dovecot::removeMailbox(const QString& user, const QString& mailbox)
-{
-    if (mailboxes(user).contains(mailbox)) {
-        doveadm({u"mailbox"_qs, u"delete"_qs, u"-s"_qs, u"-u"_qs, testAddress(user), mailbox});
-    }
-}
-
-QByteArray Dovecot::imapText(const QString& user, const QString& mailbox, quint32 uid)
-{
-    ImapClient client(testImapConfig(user), testConnectionSettings());
-    client.select(mailbox.toUtf8());
-    auto text = client.fetchWholeMessage(uid);
-    client.logout();
-    EXPECT_TRUE(text) << "no UID " << uid << " in " << mailbox.toStdString();
-    return text.value_or(QByteArray());
-}
-
-QString Dovecot::mailboxDirectory(const QString& user, const QString& mailbox)
-{
-    // Maild++ names: a leading dot, "." between levels.
-    return inboxArrivalDirectory(user) + u"/."_qs + QString(mailbox).replace(u'/', u'.');
 }
 
 namespace {

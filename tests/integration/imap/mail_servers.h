@@ -46,15 +46,6 @@ public:
     static ImapInboxStatus inboxStatus(const QString& user);
     // Empties every mailbox of the user.
     static void wipe(const QString& user);
-    static QStringList mailboxes(const QString& user);
-    static void createMailbox(const QString& user, const QString& mailbox);
-    // Removes the mailbox with its messages when the user has it.
-    static void removeMailbox(const QString& user, const QString& mailbox);
-    // The message as an IMAP client reads it (BODY.PEEK[], CRLF line ends;
-    // doveadm shows what the Maildir keeps, with LF only).
-    static QByteArray imapText(const QString& user, const QString& mailbox, quint32 uid);
-    // The Maildir folder of one of the user's mailboxes, other than INBOX.
-    static QString mailboxDirectory(const QString& user, const QString& mailbox);
 
     // From now on the user's IMAP commands are logged (after login, so no password).
     static void startCommandLog(const QString& user);

@@ -16,7 +16,6 @@
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -215,79 +214,6 @@ TEST_F(MailControllerEndToEnd, aReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyn
     };
     EXPECT_TRUE(testing::waitForChangesIn(Dovecot::inboxArrivalDirectory(QStringLiteral("ann")), arrived))
         << "Postfix delivered the reply to the recipient's INBOX";
-}
-
-// Through Postfix: the recipient gets the message once, the sender's Sent
-// mailbox has it once, \Seen, exactly as it went out (the recipient's copy
-// only has the delivery headers on top), and the local record has the
-// Message-ID by which the server's copy is the same message.
-TEST_F(MailControllerEndToEnd, aSentMessageReachesTheRecipientOnceAndTheSendersSentMailboxOnce)
-{
-    auto config = testing::testImapConfig(kUser);
-    config.smtpPort = testing::mailEnv("OSTREL_TEST_SMTPS_PORT").toInt();
-    await(m_controller.connectImap(config));
-    Dovecot::wipe(QStringLiteral("ann"));
-    await(m_store->saveDraft(draft(QStringLiteral("d-out"), QStringLiteral("Both sides")).withStatus(
-        QStringLiteral("outbox"), QDateTime::currentDateTime())));
-
-    await(m_controller.flushOutbox());
-
-    const auto recorded = await(m_store->messagesIn(testing::testAddress(kUser), QStringLiteral("SENT")));
-    ASSERT_EQ(recorded.size(), 1);
-    ASSERT_TRUE(recorded.first().rfcMessageId);
-    const auto messageId = *recorded.first().rfcMessageId;
-    const auto inMailbox = [&](const QString& user, const QString& mailbox) {
-        QList<testing::ServerMessage> found;
-        for (const auto& message : Dovecot::messages(user)) {
-            if (message.messageId == messageId && message.mailbox == mailbox) {
-                found.append(message);
-            }
-        }
-        return found;
-    };
-    ASSERT_TRUE(testing::waitForChangesIn(Dovecot::inboxArrivalDirectory(QStringLiteral("ann")), [&] {
-        return !inMailbox(QStringLiteral("ann"), QStringLiteral("INBOX")).isEmpty();
-    }));
-    const auto received = inMailbox(QStringLiteral("ann"), QStringLiteral("INBOX"));
-    const auto filed = inMailbox(kUser, QStringLiteral("Sent"));
-    ASSERT_EQ(received.size(), 1);
-    ASSERT_EQ(filed.size(), 1);
-    EXPECT_EQ(filed.first().flags, QStringList{QStringLiteral("\\Seen")});
-    const auto sentText = Dovecot::imapText(kUser, QStringLiteral("Sent"), filed.first().uid);
-    EXPECT_TRUE(sentText.startsWith("From: bob@example.test\r\n"));
-    EXPECT_TRUE(Dovecot::imapText(QStringLiteral("ann"), QStringLiteral("INBOX"), received.first().uid).endsWith(sentText));
-    EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
-}
-
-// The Sent mailbox cannot take the copy (its Maildir is not writable): the
-// message went out all the same, and the next sync files the copy without
-// sending the message again.
-TEST_F(MailControllerEndToEnd, aSentCopyTheServerRefusesIsFiledByALaterSyncWithoutSendingAgain)
-{
-    await(m_controller.connectImap(testing::testImapConfig(kUser)));
-    const auto sentTmp = Dovecot::mailboxDirectory(kUser, QStringLiteral("Sent")) + QStringLiteral("/tmp");
-    ASSERT_TRUE(QFileInfo(sentTmp).isDir());
-    const auto writable = QFile::permissions(sentTmp);
-    QFile::setPermissions(sentTmp, writable & ~(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    await(m_store->saveDraft(draft(QStringLiteral("d-copy"), QStringLiteral("Refused copy")).withStatus(
-        QStringLiteral("outbox"), QDateTime::currentDateTime())));
-
-    await(m_controller.flushOutbox());
-    QFile::setPermissions(sentTmp, writable);
-
-    EXPECT_EQ(recordedWithSubject(QStringLiteral("Refused copy")), 1);
-    EXPECT_TRUE(await(m_queries.allDrafts()).isEmpty());
-    ASSERT_EQ(m_controller.pendingOperations().size(), 1);
-    EXPECT_EQ(m_controller.pendingOperations().first().attempts, 1);
-    EXPECT_TRUE(Dovecot::messages(kUser).isEmpty());
-
-    await(m_controller.sync());
-
-    EXPECT_EQ(recordedWithSubject(QStringLiteral("Refused copy")), 1);
-    EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
-    const auto onServer = Dovecot::messages(kUser);
-    ASSERT_EQ(onServer.size(), 1);
-    EXPECT_EQ(onServer.first().mailbox, QStringLiteral("Sent"));
 }
 
 TEST_F(MailControllerEndToEnd, aSendLaterGoesOutWhenItsTimerFires)

@@ -1,7 +1,5 @@
 #include "features/mail/domain/op_executor.h"
 
-#include "features/mail/domain/sent_copy_payload.h"
-
 #include "support/await.h"
 #include "support/fake_mail_provider.h"
 #include "support/manual_clock.h"
@@ -90,35 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kMailbox, "INBOX"}},
                    "restoreToInbox(m1, ARCHIVE, none)"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The copy of a sent message travels in its payload: every byte (a NUL and
-// bytes that are no UTF-8 among them) and the send time come back as they went in.
-TEST_F(OpExecutorTest, aQueuedSentCopyIsFiledWithItsExactBytes)
-{
-    const SentCopy copy{.rfcMessageId = QStringLiteral("<s1@example.com>"),
-                        .content = QByteArray("Bcc: x@example.org\r\n\r\n\0\xff\xfe\r\n", 27),
-                        .sentAt = QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC)};
-    m_queue.enqueue(OperationType::fileSentCopy, sentCopyPayload(kAccount, copy), QStringLiteral("sent-d1"));
-
-    drain();
-
-    EXPECT_EQ(m_provider.calls, QStringList{"fileSentCopy(<s1@example.com>)"});
-    ASSERT_EQ(m_provider.filedCopies.size(), 1);
-    EXPECT_EQ(m_provider.filedCopies[0].content, copy.content);
-    EXPECT_EQ(m_provider.filedCopies[0].sentAt, copy.sentAt);
-    EXPECT_TRUE(m_queue.pending().isEmpty());
-}
-
-TEST_F(OpExecutorTest, aSentCopyWithoutItsMessageFailsWithoutAServerCall)
-{
-    m_queue.enqueue(OperationType::fileSentCopy, payload({{kRfcId, "<s1@example.com>"}}), QStringLiteral("sent-d1"));
-
-    drain();
-
-    EXPECT_TRUE(m_provider.calls.isEmpty());
-    ASSERT_EQ(m_queue.pending().size(), 1);
-    EXPECT_EQ(m_queue.pending().first().attempts, 1) << "it can never succeed, so it is given up in time";
-}
 
 TEST_F(OpExecutorTest, replaysAcceptedOperationsInOrderAndLeavesOthers)
 {

@@ -103,18 +103,9 @@ public:
         co_return;
     }
 
-    // Hands back a copy whose Message-ID is "<sent@example.test>".
-    QCoro::Task<SentMessage> sendMessage(DraftMessage draft, QString fromAddress) override
+    QCoro::Task<void> sendMessage(DraftMessage draft, QString fromAddress) override
     {
         record(QStringLiteral("sendMessage %1 to %2").arg(fromAddress, draft.to.join(u',')));
-        const auto messageId = u"<sent@example.test>"_qs;
-        co_return SentMessage{.rfcMessageId = messageId,
-                              .copy = SentCopy{.rfcMessageId = messageId, .content = "Subject: sent\r\n\r\nHi\r\n"}};
-    }
-
-    QCoro::Task<void> fileSentCopy(SentCopy copy) override
-    {
-        record(QStringLiteral("fileSentCopy %1").arg(copy.rfcMessageId));
         co_return;
     }
 

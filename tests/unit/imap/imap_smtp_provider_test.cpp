@@ -93,9 +93,7 @@ TEST_F(ImapSmtpProviderTest, MapsEachOperationToItsSessionWorkAndClosesTheSessio
     await(provider.markSpam(u"45"_qs));
     await(provider.restoreToInbox(u"46"_qs, u"ARCHIVE"_qs, u"<id@example.test>"_qs));
     await(provider.restoreToInbox(u"47"_qs, u"TRASH"_qs, u"<other@example.test>"_qs));
-    const auto sent = await(provider.send(draft));
-    ASSERT_TRUE(sent.copy);
-    await(provider.fileSentCopy(*sent.copy));
+    await(provider.send(draft));
 
     QStringList work;
     for (const auto& call : script->calls) {
@@ -108,11 +106,9 @@ TEST_F(ImapSmtpProviderTest, MapsEachOperationToItsSessionWorkAndClosesTheSessio
                                  u"moveToTrash 44"_qs, u"moveToJunk 45"_qs,
                                  u"restoreFromArchive <id@example.test>"_qs,
                                  u"restoreFromTrash <other@example.test>"_qs,
-                                 u"sendMessage ann@example.test to bob@example.test"_qs,
-                                 u"fileSentCopy <sent@example.test>"_qs}));
-    EXPECT_EQ(sent.rfcMessageId, u"<sent@example.test>") << "the send hands back what the session sent";
-    EXPECT_EQ(script->sessionsMade, 12);
-    EXPECT_EQ(script->sessionsClosed, 12);
+                                 u"sendMessage ann@example.test to bob@example.test"_qs}));
+    EXPECT_EQ(script->sessionsMade, 11);
+    EXPECT_EQ(script->sessionsClosed, 11);
 }
 
 TEST_F(ImapSmtpProviderTest, DoesNothingWhereThereIsNothingToDo)

@@ -72,28 +72,6 @@ TEST(OutgoingMessage, WritesThePlainMessageWithItsHeaders)
     EXPECT_FALSE(message.data.contains("Bcc"));
     EXPECT_TRUE(headerValue(message.data, u"Content-Type"_qs).startsWith(u"text/plain; charset=utf-8"));
     EXPECT_FALSE(message.data.contains("\n\n")) << "every line ends in CRLF";
-    EXPECT_TRUE(message.data.endsWith("\r\n")) << "the last one too, as SMTP delivers it";
-}
-
-// The sender's own copy is what went out plus the Bcc line, where mail
-// clients put it (after Cc); without blind recipients it is the same bytes.
-TEST(OutgoingMessage, KeepsTheBccLineInTheSendersCopyOnly)
-{
-    auto draft = draftTo({u"bob@example.test"_qs});
-    draft.cc = {u"carol@example.test"_qs};
-    draft.bcc = {u"secret@example.test"_qs, u"hidden@example.test"_qs};
-
-    const auto message = build(draft);
-
-    EXPECT_EQ(message.messageId, u"<token123@example.test>");
-    auto expected = message.data;
-    const auto afterCc = expected.indexOf("Cc: carol@example.test\r\n") + qsizetype(sizeof("Cc: carol@example.test\r\n") - 1);
-    expected.insert(afterCc, "Bcc: secret@example.test, hidden@example.test\r\n");
-    EXPECT_EQ(message.senderCopy, expected);
-
-    draft.bcc.clear();
-    const auto withoutBcc = build(draft);
-    EXPECT_EQ(withoutBcc.senderCopy, withoutBcc.data);
 }
 
 TEST(OutgoingMessage, SendsLatin1OnlyTextAsUtf8)

@@ -135,76 +135,6 @@ TEST_F(SendingTest, aQueuedMessageThatCannotGoIsReportedWithTheReason)
     EXPECT_EQ(drafts(draft_statuses::outbox).size(), 1);
 }
 
-// The server kept no copy: the one it handed back goes to its Sent mailbox
-// once, and the local record carries the Message-ID it went out with, by
-// which the copy on the server is the same message.
-TEST_F(SendingTest, aSentMessageIsFiledInTheServersSentMailboxOnceAndRecordedWithItsMessageId)
-{
-    restoreWith({kAnn});
-
-    EXPECT_EQ(await(controller().sendEditor(draft(QStringLiteral("r1")))), SendOutcome::sent);
-    await(controller().sendLater(draft(QStringLiteral("d1"), QStringLiteral("Later"))));
-    m_clock->set(m_clock->now().addMSecs(10250));
-    m_timers->advance(10250ms);
-    await(controller().sync());
-
-    EXPECT_EQ(m_server->mailbox(kAnn).calls.filter(QStringLiteral("fileSentCopy")),
-              (QStringList{QStringLiteral("fileSentCopy(<sent-1@scripted.test>)"),
-                           QStringLiteral("fileSentCopy(<sent-2@scripted.test>)")}));
-    const auto filed = m_server->mailbox(kAnn).filedCopies;
-    ASSERT_EQ(filed.size(), 2);
-    EXPECT_EQ(filed[0].content, QByteArray("Message-Id: <sent-1@scripted.test>\r\nSubject: Hello\r\n\r\nHi Carl\r\n"));
-    EXPECT_TRUE(controller().pendingOperations().isEmpty());
-    QStringList recordedIds;
-    for (const auto& message : await(store().messagesIn(kAnn, QStringLiteral("SENT")))) {
-        recordedIds.append(message.rfcMessageId.value_or(QString()));
-    }
-    recordedIds.sort();
-    EXPECT_EQ(recordedIds,
-              (QStringList{QStringLiteral("<sent-1@scripted.test>"), QStringLiteral("<sent-2@scripted.test>")}));
-}
-
-// Filing the copy is a change of its own: when it fails, the send still
-// succeeded, nothing is sent again, and the copy is filed by a later flush,
-// also after a restart.
-struct CopyFailureCase {
-    const char* name;
-    bool transient;
-    int attemptsSpent;
-};
-
-class FailedSentCopy : public SendingTest, public ::testing::WithParamInterface<CopyFailureCase> { };
-
-TEST_P(FailedSentCopy, isFiledLaterWithoutSendingAgain)
-{
-    restoreWith({kAnn});
-    auto& mailbox = m_server->mailbox(kAnn);
-    mailbox.failingIds = {QStringLiteral("<sent-1@scripted.test>")};
-    mailbox.failuresAreTransient = GetParam().transient;
-
-    EXPECT_EQ(await(controller().sendEditor(draft(QStringLiteral("r1")))), SendOutcome::sent);
-    EXPECT_TRUE(drafts().isEmpty());
-    ASSERT_EQ(controller().pendingOperations().size(), 1);
-    EXPECT_EQ(controller().pendingOperations().first().type, OperationType::fileSentCopy);
-    EXPECT_EQ(controller().pendingOperations().first().attempts, GetParam().attemptsSpent);
-
-    m_controller = makeController();
-    await(controller().ensureRestored());
-    mailbox.failingIds.clear();
-    await(controller().sync());
-
-    EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Hello")});
-    EXPECT_EQ(mailbox.calls.filter(QStringLiteral("fileSentCopy")).size(), 2);
-    ASSERT_EQ(mailbox.filedCopies.size(), 1);
-    EXPECT_EQ(mailbox.filedCopies[0].rfcMessageId, QStringLiteral("<sent-1@scripted.test>"));
-    EXPECT_TRUE(await(store().pendingOperations()).isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Sending, FailedSentCopy,
-                         ::testing::Values(CopyFailureCase{"refusedByTheServer", false, 1},
-                                           CopyFailureCase{"serverOutOfReach", true, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(SendingTest, undoWithinTheWindowLeavesADraftWithoutSendTime)
 {
     restoreWith({kAnn});
@@ -396,7 +326,7 @@ TEST_F(SendingTest, theRecordedPreviewIsOneLineOfAtMost140Characters)
     auto longOne = draft(QStringLiteral("d1"));
     longOne.body = QString(QStringLiteral("word\n")).repeated(60);
     longOne.to.append(QStringLiteral("dora@example.org"));
-    const auto header = sentHeaderFor(longOne, m_clock->now(), std::nullopt);
+    const auto header = sentHeaderFor(longOne, m_clock->now());
     EXPECT_EQ(header.preview->size(), 140);
     EXPECT_FALSE(header.preview->contains(QLatin1Char('\n')));
     EXPECT_EQ(header.fromDisplay, QStringLiteral("To: carl@example.net, dora@example.org"));
@@ -405,7 +335,7 @@ TEST_F(SendingTest, theRecordedPreviewIsOneLineOfAtMost140Characters)
 
     auto shortOne = draft(QStringLiteral("d2"));
     shortOne.body = QStringLiteral("  short\nreply  ");
-    EXPECT_EQ(sentHeaderFor(shortOne, m_clock->now(), std::nullopt).preview, QStringLiteral("short reply"));
+    EXPECT_EQ(sentHeaderFor(shortOne, m_clock->now()).preview, QStringLiteral("short reply"));
 }
 
 } // namespace

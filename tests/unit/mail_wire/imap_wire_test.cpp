@@ -11,8 +11,6 @@
 #include "support/qt_printers.h"
 #include "support/test_certificates.h"
 
-#include <QTimeZone>
-
 #include <memory>
 
 namespace ostrel {
@@ -381,59 +379,6 @@ ServerScript deletingWithoutTrash(const QByteArray& capabilities, const QByteArr
     return loggingOut(script, "7");
 }
 
-QCoro::Task<QString> fileCopyOfS1(std::shared_ptr<LibetpanImapSession> session)
-{
-    const SentCopy copy{.rfcMessageId = u"<s1@example.test>"_qs,
-                        .content = "Subject: hi\r\n\r\nHello\r\n",
-                        .sentAt = QDateTime(QDate(2026, 3, 29), QTime(3, 30), QTimeZone(7200))};
-    co_await session->fileSentCopy(copy);
-    co_return u"filed"_qs;
-}
-
-// A server whose only Sent-like mailbox is missing: after the listings, the
-// namespace tells where a new one goes, and after CREATE (racing
-// `createAnswer`) the copy is searched for and appended there, \Seen, with
-// its send time in UTC.
-ServerScript filingWithoutSent(const QByteArray& createAnswer)
-{
-    auto script = loggedIn("IMAP4rev1 UIDPLUS NAMESPACE SPECIAL-USE CREATE-SPECIAL-USE");
-    script.expect("2 LIST \"\" \"%\"")
-        .send("* LIST (\\HasChildren) \"/\" INBOX")
-        .send("2 OK List completed")
-        .expect("3 LIST \"\" \"*\"")
-        .send("* LIST (\\HasChildren) \"/\" INBOX")
-        .send("* LIST (\\HasNoChildren \\Drafts) \"/\" INBOX/Drafts")
-        .send("3 OK List completed")
-        .expect("4 NAMESPACE")
-        .send("* NAMESPACE ((\"INBOX/\" \"/\")) NIL NIL")
-        .send("4 OK Namespace completed")
-        .expect("5 CREATE \"INBOX/Sent\" (USE (\\Sent))")
-        .send(createAnswer);
-    if (createAnswer.startsWith("5 OK")) {
-        script.expect("6 SUBSCRIBE INBOX/Sent").send("6 OK Subscribe completed");
-    } else {
-        script.expect("6 LIST \"\" \"*\"")
-            .send("* LIST (\\HasChildren) \"/\" INBOX")
-            .send("* LIST (\\HasNoChildren) \"/\" INBOX/Sent")
-            .send("6 OK List completed");
-    }
-    script.expect("7 SELECT INBOX/Sent")
-        .send("* 0 EXISTS")
-        .send("* OK [UIDVALIDITY 9] UIDs valid")
-        .send("7 OK [READ-WRITE] Select completed")
-        .expect("8 UID SEARCH HEADER Message-ID \"<s1@example.test>\"")
-        .send("* SEARCH")
-        .send("8 OK Search completed")
-        .expect("9 APPEND INBOX/Sent (\\Seen) \"29-Mar-2026 01:30:00 +0000\" {22}")
-        .send("+ Ready for literal data")
-        .expect("Subject: hi")
-        .expect("")
-        .expect("Hello")
-        .expect("")
-        .send("9 OK [APPENDUID 9 1] Append completed");
-    return loggingOut(script, "10");
-}
-
 std::vector<SessionCase> sessionCases()
 {
     std::vector<SessionCase> cases;
@@ -486,10 +431,6 @@ std::vector<SessionCase> sessionCases()
                      deletingWithoutTrash("IMAP4rev1 UIDPLUS", "6 UID EXPUNGE 5"), trashUidFive, u"deleted"_qs});
     cases.push_back({"expungesTheMailboxWithoutUidPlus", deletingWithoutTrash("IMAP4rev1", "6 EXPUNGE"),
                      trashUidFive, u"deleted"_qs});
-    cases.push_back({"createsAMarkedSentUnderTheNamespaceAndAppends", filingWithoutSent("5 OK Create completed"),
-                     fileCopyOfS1, u"filed"_qs});
-    cases.push_back({"appendsToTheSentAnotherClientCreatedMeanwhile",
-                     filingWithoutSent("5 NO [ALREADYEXISTS] Mailbox already exists"), fileCopyOfS1, u"filed"_qs});
     return cases;
 }
 

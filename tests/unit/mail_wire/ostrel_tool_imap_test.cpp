@@ -7,7 +7,6 @@
 
 #include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace ostrel {
@@ -176,51 +175,6 @@ TEST(ImapTool, SyncPrintsEachNewMessageThenTheCursorToContinueFrom)
               u"{\"cursor\":{\"uidValidity\":7,\"highestUid\":4},\"reset\":false,"
               u"\"newIds\":[\"4\"],\"deletedIds\":[]}\n"_qs);
     EXPECT_EQ(run.err, QString());
-    testing::expectScriptsPlayed(*server);
-}
-
-// As the app does it, the message goes out first and its copy is filed in
-// the Sent mailbox afterwards. A copy that fails is reported, but the run
-// succeeds: the message went out, and running it again would send it twice.
-TEST(ImapTool, SendReportsACopyThatCouldNotBeFiledWithoutFailing)
-{
-    const auto credentials = (testing::kWireUser.toUtf8() + '\0' + testing::kWireUser.toUtf8() + '\0'
-                              + testing::kWirePassword.toUtf8())
-                                 .toBase64();
-    ServerScript smtp;
-    smtp.send("220 mail.example.test ESMTP")
-        .expect("EHLO ostrel")
-        .send("250-mail.example.test")
-        .send("250 AUTH PLAIN")
-        .expect("AUTH PLAIN " + credentials)
-        .send("235 2.7.0 Authentication successful")
-        .expect("MAIL FROM:<ann@example.test>")
-        .send("250 2.1.0 Ok")
-        .expect("RCPT TO:<bob@example.test>")
-        .send("250 2.1.5 Ok")
-        .expect("DATA")
-        .send("354 End data with <CR><LF>.<CR><LF>")
-        .expectMessageData()
-        .send("250 2.0.0 Ok: queued as 12345")
-        .expect("QUIT")
-        .send("221 2.0.0 Bye");
-    auto imap = loggedIn();
-    imap.expect("2 LIST \"\" \"%\"").send("2 NO [UNAVAILABLE] Mailbox list unavailable");
-    loggingOut(imap, "3");
-    QObject owner;
-    auto* server = testing::LoopbackTlsServer::scripted({smtp, imap}, &owner);
-
-    const auto run = runImapTool(QStringList{u"send"_qs, u"--smtp-port"_qs, QString::number(server->port()),
-                                             u"--to"_qs, u"bob@example.test"_qs, u"--text"_qs, u"Hello"_qs}
-                                 + accountOptions(*server));
-
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(QRegularExpression(u"^\\{\"rfcMessageId\":\"<[0-9a-f.]+@example\\.test>\",\"sentCopy\":\"failed\"\\}\n$"_qs)
-                    .match(run.out)
-                    .hasMatch())
-        << run.out.toStdString();
-    EXPECT_EQ(run.err, u"ostrel-tool: sent, but the copy was not filed in the Sent mailbox: IMAP LIST \"\" \"%\" "
-                       u"failed on 127.0.0.1 (LIST refused): Mailbox list unavailable.\n"_qs);
     testing::expectScriptsPlayed(*server);
 }
 

@@ -2,7 +2,6 @@
 
 #include "features/mail/domain/draft_message.h"
 #include "features/mail/domain/mail_message.h"
-#include "features/mail/domain/sent_message.h"
 #include "features/mail/domain/sync_result.h"
 
 #include <QByteArray>
@@ -39,14 +38,7 @@ public:
     virtual QCoro::Task<void> markSpam(QString remoteId) = 0;
     virtual QCoro::Task<void> restoreToInbox(QString remoteId, QString fromFolder,
                                              std::optional<QString> rfcMessageId) = 0;
-    // Sends from the account's own address. A backend whose server does not
-    // file sent mail itself hands back the copy to file (fileSentCopy, later
-    // and as often as needed: never by sending again).
-    virtual QCoro::Task<SentMessage> send(DraftMessage draft) = 0;
-    // Puts the copy into the account's Sent mailbox on the server, unless a
-    // message with its Message-ID is there already. Backends whose servers
-    // file sent mail themselves do nothing.
-    virtual QCoro::Task<void> fileSentCopy(SentCopy copy) = 0;
+    virtual QCoro::Task<void> send(DraftMessage draft) = 0;
 };
 
 } // namespace ostrel

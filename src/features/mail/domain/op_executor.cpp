@@ -2,7 +2,6 @@
 
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/domain/sent_copy_payload.h"
 
 #include <optional>
 
@@ -93,11 +92,6 @@ QCoro::Task<void> OpExecutor::apply(PendingOperation operation)
     case OperationType::markSpam:
         co_await m_provider.markSpam(target);
         break;
-    case OperationType::fileSentCopy: {
-        auto copy = sentCopyFromPayload(operation.payload);
-        co_await m_provider.fileSentCopy(std::move(copy));
-        break;
-    }
     }
 }
 

@@ -17,7 +17,6 @@ std::optional<OperationType> oppositeOf(OperationType type)
     case OperationType::move:
     case OperationType::deleteMessage:
     case OperationType::markSpam:
-    case OperationType::fileSentCopy:
         break;
     }
     return std::nullopt;
@@ -35,7 +34,6 @@ constexpr NamedType kNames[] = {
     {OperationType::star, "star"},         {OperationType::unstar, "unstar"},
     {OperationType::archive, "archive"},   {OperationType::move, "move"},
     {OperationType::deleteMessage, "delete"}, {OperationType::markSpam, "markSpam"},
-    {OperationType::fileSentCopy, "fileSentCopy"},
 };
 
 } // namespace

@@ -8,15 +8,13 @@ namespace ostrel {
 
 // A change to a message that the server has not received yet. Moving to the
 // trash is `deleteMessage` ("delete" is reserved in C++), as on MailProvider.
-// `fileSentCopy` puts a copy of a message that went out into the account's
-// Sent mailbox on the server.
-enum class OperationType { markRead, markUnread, star, unstar, archive, move, deleteMessage, markSpam, fileSentCopy };
+enum class OperationType { markRead, markUnread, star, unstar, archive, move, deleteMessage, markSpam };
 
 // The type that undoes this one (read/unread, star/unstar), if any.
 std::optional<OperationType> oppositeOf(OperationType type);
 
 // The stored name: "markRead", "markUnread", "star", "unstar", "archive",
-// "move", "delete", "markSpam", "fileSentCopy".
+// "move", "delete", "markSpam".
 QString operationTypeName(OperationType type);
 // Absent for a name this version does not know.
 std::optional<OperationType> operationTypeFromName(const QString& name);

@@ -12,12 +12,8 @@ inline const QString account = QStringLiteral("account");
 inline const QString mailbox = QStringLiteral("mailbox");
 // `move` to "INBOX": the folder restored from ("ARCHIVE" or "TRASH").
 inline const QString from = QStringLiteral("from");
-// `move` to "INBOX", when the message has one, and `fileSentCopy`: its Message-ID.
+// `move` to "INBOX", when the message has one: its Message-ID.
 inline const QString rfcMessageId = QStringLiteral("rfcMessageId");
-// `fileSentCopy`: the message as it went out, in base64.
-inline const QString message = QStringLiteral("message");
-// `fileSentCopy`: when it went out, as ISO 8601 text in UTC.
-inline const QString sentAt = QStringLiteral("sentAt");
 } // namespace ostrel::payload_keys
 
 namespace ostrel::operation_statuses {

@@ -197,19 +197,13 @@ QCoro::Task<void> GmailProvider::restoreToInbox(QString remoteId, QString fromFo
     co_await m_api->modifyLabels(remoteId, add, kNoLabels);
 }
 
-QCoro::Task<SentMessage> GmailProvider::send(DraftMessage draft)
+QCoro::Task<void> GmailProvider::send(DraftMessage draft)
 {
     // The sender is always the mailbox's own address, read anew each time.
     const auto profile = co_await m_api->getProfile();
     const auto fromAddress = requiredText(profile, QStringLiteral("emailAddress"), kProfile);
     const auto raw = GmailCodec::buildRawMessage(draft, fromAddress);
     co_await m_api->sendRaw(raw, draft.threadRemoteId);
-    co_return SentMessage{};
-}
-
-QCoro::Task<void> GmailProvider::fileSentCopy(SentCopy /*copy*/)
-{
-    co_return;
 }
 
 QCoro::Task<void> GmailProvider::setLabel(QString remoteId, QString label, bool present)

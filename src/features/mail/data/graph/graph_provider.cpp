@@ -151,7 +151,7 @@ QCoro::Task<void> GraphProvider::restoreToInbox(QString remoteId, QString /*from
     co_await m_api->move(remoteId, kInboxFolder);
 }
 
-QCoro::Task<SentMessage> GraphProvider::send(DraftMessage draft)
+QCoro::Task<void> GraphProvider::send(DraftMessage draft)
 {
     if (draft.kind != DraftKind::fresh && draft.inReplyTo) {
         const auto answeredId = *draft.inReplyTo;
@@ -160,12 +160,6 @@ QCoro::Task<SentMessage> GraphProvider::send(DraftMessage draft)
         const auto payload = GraphCodec::buildSendPayload(draft);
         co_await m_api->sendMail(payload);
     }
-    co_return SentMessage{};
-}
-
-QCoro::Task<void> GraphProvider::fileSentCopy(SentCopy /*copy*/)
-{
-    co_return;
 }
 
 QCoro::Task<void> GraphProvider::sendAnswer(QString answeredId, DraftMessage draft)

@@ -27,10 +27,7 @@ public:
     QCoro::Task<void> markSpam(QString remoteId) override;
     QCoro::Task<void> restoreToInbox(QString remoteId, QString fromFolder,
                                      std::optional<QString> rfcMessageId) override;
-    // The server gives the message its Message-ID and files it in Sent.
-    QCoro::Task<SentMessage> send(DraftMessage draft) override;
-    // Nothing to do: the server filed the message when it sent it.
-    QCoro::Task<void> fileSentCopy(SentCopy copy) override;
+    QCoro::Task<void> send(DraftMessage draft) override;
 
 private:
     QCoro::Task<SyncResult> deltaSync(std::optional<QString> deltaLink);

@@ -38,10 +38,6 @@ using StoreAttPtr
     = std::unique_ptr<mailimap_store_att_flags, LibetpanDeleter<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
 using SearchKeyPtr
     = std::unique_ptr<mailimap_search_key, LibetpanDeleter<mailimap_search_key, mailimap_search_key_free>>;
-using NamespacePtr
-    = std::unique_ptr<mailimap_namespace_data, LibetpanDeleter<mailimap_namespace_data, mailimap_namespace_data_free>>;
-using FlagListPtr = std::unique_ptr<mailimap_flag_list, LibetpanDeleter<mailimap_flag_list, mailimap_flag_list_free>>;
-using DateTimePtr = std::unique_ptr<mailimap_date_time, LibetpanDeleter<mailimap_date_time, mailimap_date_time_free>>;
 
 SetPtr singleUid(quint32 uid)
 {
@@ -137,20 +133,6 @@ QList<QByteArray> attributesOf(const mailimap_mailbox_list* mailbox)
 bool fitsQuotedString(const QString& text)
 {
     return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(0));
-}
-
-// An IMAP quoted string (RFC 3501 section 4.3) for a mailbox name the server
-// listed, which therefore holds no line break.
-QByteArray quotedString(const QByteArray& text)
-{
-    QByteArray quoted = "\"";
-    for (const char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            quoted += '\\';
-        }
-        quoted += ch;
-    }
-    return quoted + '"';
 }
 
 } // namespace
@@ -374,26 +356,16 @@ void ImapClient::moveMessages(const std::vector<quint32>& uids, const QByteArray
     }
 }
 
-void ImapClient::ensureCapabilities()
+void ImapClient::expunge(quint32 uid)
 {
     ensureLoggedIn();
     if (m_imap->imap_connection_info == nullptr || m_imap->imap_connection_info->imap_capability == nullptr) {
+        // Servers that did not announce their capabilities with the login answer are asked.
         mailimap_capability_data* capabilities = nullptr;
         if (mailimap_capability(m_imap, &capabilities) == MAILIMAP_NO_ERROR) {
             mailimap_capability_data_free(capabilities);
         }
     }
-}
-
-bool ImapClient::hasCapability(const char* name)
-{
-    ensureCapabilities();
-    return mailimap_has_extension(m_imap, name) != 0;
-}
-
-void ImapClient::expunge(quint32 uid)
-{
-    ensureCapabilities();
     if (mailimap_has_uidplus(m_imap)) {
         auto set = singleUid(uid);
         const int result = mailimap_uid_expunge(m_imap, set.get());
@@ -428,68 +400,6 @@ std::vector<quint32> ImapClient::searchMessageId(const QString& messageId)
         uids.push_back(*contentOf<uint32_t>(item));
     }
     return uids;
-}
-
-QList<QByteArray> ImapClient::personalNamespaces()
-{
-    if (!hasCapability("NAMESPACE")) {
-        return {};
-    }
-    mailimap_namespace_data* raw = nullptr;
-    const int result = mailimap_namespace(m_imap, &raw);
-    NamespacePtr namespaces(raw);
-    if (result != MAILIMAP_NO_ERROR) {
-        fail(result, QStringLiteral("NAMESPACE"));
-    }
-    QList<QByteArray> prefixes;
-    if (namespaces && namespaces->ns_personal != nullptr) {
-        for (auto* item = clist_begin(namespaces->ns_personal->ns_data_list); item != nullptr; item = clist_next(item)) {
-            prefixes.append(QByteArray(contentOf<mailimap_namespace_info>(item)->ns_prefix));
-        }
-    }
-    return prefixes;
-}
-
-void ImapClient::create(const QByteArray& mailbox, const QByteArray& specialUse)
-{
-    if (specialUse.isEmpty() || !hasCapability("CREATE-SPECIAL-USE")) {
-        ensureLoggedIn();
-        const int result = mailimap_create(m_imap, mailbox.constData());
-        if (result != MAILIMAP_NO_ERROR) {
-            fail(result, QStringLiteral("CREATE %1").arg(QString::fromUtf8(mailbox)));
-        }
-        return;
-    }
-    // libetpan has no CREATE with parameters.
-    const auto command = "CREATE " + quotedString(mailbox) + " (USE (\\" + specialUse + "))";
-    const int result = mailimap_custom_command(m_imap, command.constData());
-    if (result != MAILIMAP_NO_ERROR) {
-        fail(result, QStringLiteral("CREATE %1 (USE (\\%2))").arg(QString::fromUtf8(mailbox), QString::fromUtf8(specialUse)));
-    }
-}
-
-void ImapClient::subscribe(const QByteArray& mailbox)
-{
-    ensureLoggedIn();
-    const int result = mailimap_subscribe(m_imap, mailbox.constData());
-    if (result != MAILIMAP_NO_ERROR) {
-        fail(result, QStringLiteral("SUBSCRIBE %1").arg(QString::fromUtf8(mailbox)));
-    }
-}
-
-void ImapClient::appendSeen(const QByteArray& mailbox, const QByteArray& message, const QDateTime& internalDate)
-{
-    ensureLoggedIn();
-    FlagListPtr flags(mailimap_flag_list_new_empty());
-    mailimap_flag_list_add(flags.get(), mailimap_flag_new_seen());
-    const auto utc = internalDate.toUTC();
-    DateTimePtr arrival(mailimap_date_time_new(utc.date().day(), utc.date().month(), utc.date().year(),
-                                               utc.time().hour(), utc.time().minute(), utc.time().second(), 0));
-    const int result = mailimap_append(m_imap, mailbox.constData(), flags.get(), arrival.get(), message.constData(),
-                                       size_t(message.size()));
-    if (result != MAILIMAP_NO_ERROR) {
-        fail(result, QStringLiteral("APPEND to %1").arg(QString::fromUtf8(mailbox)));
-    }
 }
 
 void ImapClient::logout()

@@ -7,7 +7,6 @@
 #include "features/mail/data/imap/read_budget.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -63,26 +62,12 @@ public:
     // Expunges this one message where the server offers UID EXPUNGE
     // (UIDPLUS); otherwise a plain EXPUNGE.
     void expunge(quint32 uid);
-    // UIDs of the selected mailbox's messages whose Message-ID header
-    // contains `messageId` (UID SEARCH HEADER, as a quoted string).
     std::vector<quint32> searchMessageId(const QString& messageId);
-    bool hasCapability(const char* name);
-    // The prefixes of the user's own namespaces ("INBOX/", "INBOX."), from
-    // NAMESPACE (RFC 2342); none when the server does not offer it.
-    QList<QByteArray> personalNamespaces();
-    // CREATE; with a special-use attribute ("Sent") as CREATE-SPECIAL-USE
-    // (RFC 6154) when the server offers it, plainly otherwise.
-    void create(const QByteArray& mailbox, const QByteArray& specialUse = {});
-    void subscribe(const QByteArray& mailbox);
-    // APPEND of the message with \Seen and `internalDate` as its arrival time.
-    void appendSeen(const QByteArray& mailbox, const QByteArray& message, const QDateTime& internalDate);
     // LOGOUT when logged in; then the connection is gone. Never fails.
     void logout();
 
 private:
     void ensureLoggedIn();
-    // Asks for the capabilities when the server did not announce them with the login answer.
-    void ensureCapabilities();
     // The UID of the selected mailbox's last message.
     quint32 lastUid();
     void dropConnection();

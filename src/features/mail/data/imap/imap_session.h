@@ -3,7 +3,6 @@
 #include "features/mail/data/imap/imap_inbox_status.h"
 #include "features/mail/domain/draft_message.h"
 #include "features/mail/domain/mail_message.h"
-#include "features/mail/domain/sent_message.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -40,12 +39,7 @@ public:
     virtual QCoro::Task<void> restoreFromTrash(QString messageId) = 0;
     // The same for archived messages: looked for in the \Archive mailbox, then the trash.
     virtual QCoro::Task<void> restoreFromArchive(QString messageId) = 0;
-    // Sends over SMTP; the result carries the copy for the Sent mailbox.
-    virtual QCoro::Task<SentMessage> sendMessage(DraftMessage draft, QString fromAddress) = 0;
-    // Appends the copy, \Seen, to the mailbox marked \Sent, else to one
-    // with a usual name for it, else to a new "Sent", unless a message with
-    // its Message-ID is there already.
-    virtual QCoro::Task<void> fileSentCopy(SentCopy copy) = 0;
+    virtual QCoro::Task<void> sendMessage(DraftMessage draft, QString fromAddress) = 0;
     // Logs out when logged in and drops the connection. Never fails.
     virtual QCoro::Task<void> close() = 0;
 };

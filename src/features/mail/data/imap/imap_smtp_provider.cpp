@@ -153,17 +153,10 @@ QCoro::Task<void> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString
     co_await finishThenClose(std::move(session), std::move(work));
 }
 
-QCoro::Task<SentMessage> ImapSmtpProvider::send(DraftMessage draft)
+QCoro::Task<void> ImapSmtpProvider::send(DraftMessage draft)
 {
     auto session = co_await openSession();
     auto work = session->sendMessage(std::move(draft), m_accountId);
-    co_return co_await finishThenClose(std::move(session), std::move(work));
-}
-
-QCoro::Task<void> ImapSmtpProvider::fileSentCopy(SentCopy copy)
-{
-    auto session = co_await openSession();
-    auto work = session->fileSentCopy(std::move(copy));
     co_await finishThenClose(std::move(session), std::move(work));
 }
 

@@ -32,10 +32,7 @@ public:
     // Message-ID nothing happens.
     QCoro::Task<void> restoreToInbox(QString remoteId, QString fromFolder,
                                      std::optional<QString> rfcMessageId) override;
-    // Most IMAP servers keep no copy of what their SMTP service sends: the
-    // result carries one for fileSentCopy.
-    QCoro::Task<SentMessage> send(DraftMessage draft) override;
-    QCoro::Task<void> fileSentCopy(SentCopy copy) override;
+    QCoro::Task<void> send(DraftMessage draft) override;
 
 private:
     QCoro::Task<std::unique_ptr<ImapSession>> openSession();

@@ -61,8 +61,7 @@ QString imapErrorText(int code)
 bool isImapCommandRefusal(int code)
 {
     // libetpan reports a tagged BAD answer to any command as a protocol error.
-    return code == MAILIMAP_ERROR_PROTOCOL || code == MAILIMAP_ERROR_CUSTOM_COMMAND
-           || (code >= MAILIMAP_ERROR_APPEND && code <= MAILIMAP_ERROR_STARTTLS);
+    return code == MAILIMAP_ERROR_PROTOCOL || (code >= MAILIMAP_ERROR_APPEND && code <= MAILIMAP_ERROR_STARTTLS);
 }
 
 QString smtpErrorText(int code)

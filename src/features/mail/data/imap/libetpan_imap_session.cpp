@@ -8,7 +8,6 @@
 #include "features/mail/data/mime/mime_message_decoder.h"
 #include "features/mail/domain/unreadable_message.h"
 #include "features/mail/data/mime/outgoing_message.h"
-#include "features/mail/data/imap/sent_mailbox_names.h"
 #include "features/mail/data/imap/smtp_sender.h"
 
 #include <QRandomGenerator>
@@ -112,48 +111,6 @@ std::optional<QByteArray> fetchWithinBudget(ImapClient& client, quint32 uid)
     }
     throw UnreadableMessage(
         QStringLiteral("This message was not read: the server sent more of it than a connection may read."));
-}
-
-// The mailbox to keep sent mail in: the one marked \Sent, else one with a
-// usual name for it, else a new "Sent" (marked \Sent where the server can).
-QByteArray sentMailboxOn(ImapClient& client)
-{
-    const auto mailboxes = mailboxesToSearch(client, "sent");
-    if (const auto marked = mailboxWith(mailboxes, "sent")) {
-        return *marked;
-    }
-    const auto prefixes = client.personalNamespaces();
-    if (const auto named = sentMailboxByName(mailboxes, prefixes)) {
-        return *named;
-    }
-    const auto created = newSentMailboxName(prefixes);
-    try {
-        client.create(created, "Sent");
-    } catch (const MailServerException&) {
-        // Another client may have made it since the listing.
-        if (!sentMailboxByName(client.list("*"), prefixes)) {
-            throw;
-        }
-        return created;
-    }
-    try {
-        // Clients that show subscribed mailboxes only would not show it otherwise.
-        client.subscribe(created);
-    } catch (const MailServerException&) { // NOLINT(bugprone-empty-catch): the mailbox is there all the same
-    }
-    return created;
-}
-
-// Appends the copy unless the mailbox holds its Message-ID already: servers
-// that file what their SMTP service sends (Gmail's) have it by now, and a
-// copy appended by an earlier attempt whose answer was lost is there too.
-void fileSentCopyOn(ImapClient& client, const SentCopy& copy)
-{
-    const auto mailbox = sentMailboxOn(client);
-    client.select(mailbox);
-    if (client.searchMessageId(copy.rfcMessageId).empty()) {
-        client.appendSeen(mailbox, copy.content, copy.sentAt);
-    }
 }
 
 QString newMessageIdToken()
@@ -280,23 +237,13 @@ QCoro::Task<void> LibetpanImapSession::restoreFromArchive(QString messageId)
                        [client = client(), messageId] { restoreOn(*client, messageId, {"archive", "trash"}); });
 }
 
-QCoro::Task<SentMessage> LibetpanImapSession::sendMessage(DraftMessage draft, QString fromAddress)
+QCoro::Task<void> LibetpanImapSession::sendMessage(DraftMessage draft, QString fromAddress)
 {
     return runOnWorker(m_settings.workers, [sender = SmtpSender(m_config, m_settings), draft = std::move(draft),
                         fromAddress = std::move(fromAddress), date = QDateTime::currentDateTime(),
                         token = newMessageIdToken()] {
-        auto message = buildOutgoingMessage(draft, fromAddress, date, token);
-        sender.send(message);
-        return SentMessage{
-            .rfcMessageId = message.messageId,
-            .copy = SentCopy{.rfcMessageId = message.messageId, .content = message.senderCopy, .sentAt = date}};
+        sender.send(buildOutgoingMessage(draft, fromAddress, date, token));
     });
-}
-
-QCoro::Task<void> LibetpanImapSession::fileSentCopy(SentCopy copy)
-{
-    return runOnWorker(m_settings.workers,
-                       [client = client(), copy = std::move(copy)] { fileSentCopyOn(*client, copy); });
 }
 
 QCoro::Task<void> LibetpanImapSession::close()

@@ -29,8 +29,7 @@ public:
     QCoro::Task<void> moveToJunk(quint32 uid) override;
     QCoro::Task<void> restoreFromTrash(QString messageId) override;
     QCoro::Task<void> restoreFromArchive(QString messageId) override;
-    QCoro::Task<SentMessage> sendMessage(DraftMessage draft, QString fromAddress) override;
-    QCoro::Task<void> fileSentCopy(SentCopy copy) override;
+    QCoro::Task<void> sendMessage(DraftMessage draft, QString fromAddress) override;
     QCoro::Task<void> close() override;
 
 private:

@@ -196,42 +196,26 @@ OutgoingMessage buildOutgoingMessage(const DraftMessage& draft, const QString& f
     const auto from = checkedAddress(fromAddress.trimmed());
     ensureGMimeInitialised();
 
-    QByteArray addressing = headerLine("From", from.toUtf8());
+    QByteArray headers = headerLine("From", from.toUtf8());
     if (!to.isEmpty()) {
-        addressing += addressHeader("To", to);
+        headers += addressHeader("To", to);
     }
     if (!cc.isEmpty()) {
-        addressing += addressHeader("Cc", cc);
+        headers += addressHeader("Cc", cc);
     }
-    const auto messageId = QString::fromUtf8(singleLine(QStringLiteral("<%1@%2>").arg(uniqueId, hostOf(from))));
-    QByteArray rest;
     if (draft.subject) {
-        rest += headerLine("Subject", unstructuredHeaderValue(*draft.subject));
+        headers += headerLine("Subject", unstructuredHeaderValue(*draft.subject));
     }
-    rest += headerLine("Date", mailDate(date));
-    rest += headerLine("Message-Id", messageId.toUtf8());
+    headers += headerLine("Date", mailDate(date));
+    headers += headerLine("Message-Id", singleLine(QStringLiteral("<%1@%2>").arg(uniqueId, hostOf(from))));
     if (draft.rfcInReplyTo) {
-        rest += headerLine("In-Reply-To", singleLine(*draft.rfcInReplyTo));
+        headers += headerLine("In-Reply-To", singleLine(*draft.rfcInReplyTo));
     }
     if (!draft.rfcReferences.isEmpty()) {
-        rest += idListHeader("References", draft.rfcReferences);
+        headers += idListHeader("References", draft.rfcReferences);
     }
-    rest += headerLine("MIME-Version", "1.0");
-    rest += serialisedBody(bodyOf(draft).get());
-    // SMTP ends the last line for us when it does not end (RFC 5321 section
-    // 4.1.1.4); ending it here keeps the sender's copy equal to what arrives.
-    if (!rest.endsWith("\r\n")) {
-        rest += "\r\n";
-    }
-
-    auto data = addressing + rest;
-    // Without blind recipients the copy shares the transmitted bytes.
-    auto senderCopy = bcc.isEmpty() ? data : addressing + addressHeader("Bcc", bcc) + rest;
-    return OutgoingMessage{.from = from,
-                           .recipients = recipients,
-                           .data = std::move(data),
-                           .messageId = messageId,
-                           .senderCopy = std::move(senderCopy)};
+    headers += headerLine("MIME-Version", "1.0");
+    return OutgoingMessage{from, recipients, headers + serialisedBody(bodyOf(draft).get())};
 }
 
 } // namespace ostrel

@@ -10,15 +10,11 @@
 namespace ostrel {
 
 // A message ready for SMTP: envelope sender, every recipient (To, Cc and
-// Bcc) and the exact text to transmit, which carries no Bcc line; its
-// Message-ID; and the sender's own copy: the same text with the Bcc line
-// (after Cc) when there are blind recipients.
+// Bcc) and the exact text to transmit, which carries no Bcc line.
 struct OutgoingMessage {
     QString from;
     QStringList recipients;
     QByteArray data;
-    QString messageId;
-    QByteArray senderCopy;
 };
 
 // Builds the RFC 5322 message for `draft` sent from `fromAddress` at `date`:

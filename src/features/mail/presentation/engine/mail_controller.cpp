@@ -48,7 +48,7 @@ MailController::MailController(Dependencies dependencies)
         m_deps.timers = std::make_shared<QtTimerFactory>();
     }
     m_changes = std::make_shared<ServerChangeQueue>(m_deps.store, m_deps.clock);
-    m_outbox = std::make_shared<OutboxFlusher>(m_deps.connections, m_changes, m_deps.clock, m_sendReports);
+    m_outbox = std::make_shared<OutboxFlusher>(m_deps.connections, m_deps.clock, m_sendReports);
 }
 
 MailController::~MailController()

@@ -140,7 +140,6 @@ private:
 
     QCoro::Task<void> enqueue(const StoredMessage& message, OperationType type, QVariantMap extra = {});
     QCoro::Task<void> drain(QString accountId);
-    QCoro::Task<void> replayQueuedChanges();
     QCoro::Task<void> changeAndReplay(StoredMessage message, OperationType type);
     QCoro::Task<void> fileAndReplay(StoredMessage message, QString folder, OperationType type);
     void pushRule(const QString& accountId, const SenderRule& rule);

@@ -3,10 +3,8 @@
 
 #include "features/mail/presentation/engine/mail_controller.h"
 
-#include "core/async/rethrow_if_disposed.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/presentation/engine/outbox_flusher.h"
-#include "features/mail/presentation/engine/server_change_queue.h"
 
 #include <algorithm>
 
@@ -65,15 +63,8 @@ QCoro::Task<void> MailController::cancelSend(QString accountId, QString draftId)
 
 QCoro::Task<SendOutcome> MailController::sendEditor(LocalDraft draft)
 {
-    const auto accountId = draft.accountId;
     auto store = co_await this->store();
-    const auto outcome = co_await within(m_outbox->sendNow(store, std::move(draft)));
-    if (outcome == SendOutcome::sent) {
-        // Its copy for the server's Sent mailbox goes without keeping the
-        // user waiting.
-        m_scope.start(drain(accountId));
-    }
-    co_return outcome;
+    co_return co_await within(m_outbox->sendNow(store, std::move(draft)));
 }
 
 QCoro::Task<void> MailController::flushOutbox()
@@ -82,26 +73,6 @@ QCoro::Task<void> MailController::flushOutbox()
     const auto nextDue = co_await within(m_outbox->flush(store, m_state.value().accounts));
     if (nextDue) {
         flushOutboxAt(*nextDue);
-    }
-    co_await replayQueuedChanges();
-}
-
-QCoro::Task<void> MailController::replayQueuedChanges()
-{
-    // Copies of sent mail, and changes a server could not take before, are
-    // tried again with every flush, and so after every sync.
-    try {
-        co_await within(m_changes->ensureLoaded());
-    } catch (...) {
-        rethrowIfDisposed();
-        // The store could not be read: the next flush tries again.
-        co_return;
-    }
-    const auto accounts = m_state.value().accounts;
-    for (const auto& account : accounts) {
-        if (m_changes->hasPending(account)) {
-            co_await drain(account);
-        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include "core/errors/ostrel_exception.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/send_failure.h"
-#include "features/mail/domain/sent_copy_payload.h"
 #include "features/mail/presentation/engine/account_provider.h"
 #include "features/mail/presentation/engine/outgoing_mail.h"
 
@@ -46,12 +45,11 @@ std::optional<LocalDraft> findDraft(const QList<LocalDraft>& drafts, const QStri
 
 } // namespace
 
-OutboxFlusher::OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<ServerChangeQueue> changes,
-                             std::shared_ptr<const Clock> clock, std::shared_ptr<SendReports> reports)
+OutboxFlusher::OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock,
+                             std::shared_ptr<SendReports> reports)
     : m_state(std::make_shared<State>())
 {
     m_state->connections = std::move(connections);
-    m_state->changes = std::move(changes);
     m_state->clock = std::move(clock);
     m_state->reports = std::move(reports);
 }
@@ -135,11 +133,10 @@ QCoro::Task<OutboxFlusher::Delivery> OutboxFlusher::deliver(std::shared_ptr<Stat
                                                              LocalDraft ifNotSent)
 {
     std::exception_ptr failure;
-    SentMessage sent;
     try {
         auto provider = co_await providerForAccount(store, state->connections, draft.accountId);
         auto message = co_await composeLocal(store, draft, provider);
-        sent = co_await provider->send(std::move(message));
+        co_await provider->send(std::move(message));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -157,13 +154,9 @@ QCoro::Task<OutboxFlusher::Delivery> OutboxFlusher::deliver(std::shared_ptr<Stat
     // Sent: whatever fails from here on, it is never sent again.
     state->sent.insert(draft.id);
     try {
-        co_await recordSent(store, draft, state->clock->now(), sent.rfcMessageId);
+        co_await recordSent(store, draft, state->clock->now());
     } catch (...) {
         // The message went out; only its copy in "SENT" is missing.
-    }
-    if (sent.copy) {
-        // Queued before the draft goes: a run that ends in between keeps both.
-        co_await queueSentCopy(state, draft, *sent.copy);
     }
     try {
         co_await store->deleteDraft(draft.accountId, draft.id);
@@ -171,17 +164,6 @@ QCoro::Task<OutboxFlusher::Delivery> OutboxFlusher::deliver(std::shared_ptr<Stat
         // Left marked "sending", so no later flush picks it up again.
     }
     co_return Delivery{.outcome = SendOutcome::sent, .failure = std::nullopt};
-}
-
-QCoro::Task<void> OutboxFlusher::queueSentCopy(std::shared_ptr<State> state, LocalDraft draft, SentCopy copy)
-{
-    try {
-        auto payload = sentCopyPayload(draft.accountId, copy);
-        co_await state->changes->enqueue(OperationType::fileSentCopy, std::move(payload), sentRemoteIdOf(draft));
-    } catch (...) {
-        // The message went out all the same. When only storing the queue
-        // failed, the copy waits in memory and is stored with the next change.
-    }
 }
 
 QCoro::Task<bool> OutboxFlusher::cancelIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,

@@ -7,7 +7,6 @@
 #include "features/mail/domain/message_store.h"
 #include "features/mail/presentation/engine/send_outcome.h"
 #include "features/mail/presentation/engine/send_report.h"
-#include "features/mail/presentation/engine/server_change_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -24,17 +23,13 @@ namespace ostrel {
 // whose failure says it may have delivered is held as "unconfirmed" for the
 // user instead of being retried.
 //
-// The copy a backend hands back for the server's Sent mailbox is queued as a
-// change of its own, so that filing it is retried like any other change and
-// never sends the message again.
-//
 // A send that has started finishes its bookkeeping even when the owner is
 // gone (it holds only shared state); `stop()` keeps new sends from starting.
 class OutboxFlusher {
 public:
     // How each queued draft's attempt ends is published to `reports`.
-    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<ServerChangeQueue> changes,
-                  std::shared_ptr<const Clock> clock, std::shared_ptr<SendReports> reports);
+    OutboxFlusher(std::shared_ptr<MailConnections> connections, std::shared_ptr<const Clock> clock,
+                  std::shared_ptr<SendReports> reports);
 
     // Sends every outbox draft of the accounts whose send time has come, and
     // answers when the next one that still waits falls due (none when no
@@ -58,7 +53,6 @@ public:
 private:
     struct State {
         std::shared_ptr<MailConnections> connections;
-        std::shared_ptr<ServerChangeQueue> changes;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<SendReports> reports;
         AsyncMutex flushing;
@@ -81,7 +75,6 @@ private:
                                               LocalDraft draft);
     static QCoro::Task<Delivery> deliver(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                          LocalDraft draft, LocalDraft ifNotSent);
-    static QCoro::Task<void> queueSentCopy(std::shared_ptr<State> state, LocalDraft draft, SentCopy copy);
     static QCoro::Task<bool> cancelIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                       QString accountId, QString draftId);
 

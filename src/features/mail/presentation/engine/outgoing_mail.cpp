@@ -60,19 +60,14 @@ QCoro::Task<DraftMessage> composeLocal(std::shared_ptr<MessageStore> store, Loca
     co_return composeDraft(std::move(input));
 }
 
-QString sentRemoteIdOf(const LocalDraft& draft)
-{
-    return kSentPrefix + draft.id;
-}
-
-StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now, std::optional<QString> rfcMessageId)
+StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now)
 {
     auto preview = QString(draft.body).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     if (preview.size() > kPreviewLength) {
         preview.truncate(kPreviewLength);
     }
     return StoredMessage{.accountId = draft.accountId,
-                         .remoteId = sentRemoteIdOf(draft),
+                         .remoteId = kSentPrefix + draft.id,
                          .threadId = draft.threadRemoteId,
                          .fromAddress = draft.accountId,
                          .fromDisplay = QStringLiteral("To: ") + draft.to.join(QStringLiteral(", ")),
@@ -81,14 +76,13 @@ StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now, std::
                          .sentAt = now,
                          .isRead = true,
                          .isStarred = false,
-                         .rfcMessageId = std::move(rfcMessageId),
+                         .rfcMessageId = std::nullopt,
                          .screeningState = screening_states::accepted};
 }
 
-QCoro::Task<void> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft, QDateTime now,
-                             std::optional<QString> rfcMessageId)
+QCoro::Task<void> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft, QDateTime now)
 {
-    const auto header = sentHeaderFor(draft, now, std::move(rfcMessageId));
+    const auto header = sentHeaderFor(draft, now);
     co_await store->upsertMessage(header);
     co_await store->setFolder(draft.accountId, header.remoteId, folders::sent);
     co_await store->saveBody(draft.accountId, header.remoteId, draft.body);

@@ -19,19 +19,13 @@ namespace ostrel {
 QCoro::Task<DraftMessage> composeLocal(std::shared_ptr<MessageStore> store, LocalDraft draft,
                                        std::shared_ptr<MailProvider> provider);
 
-// The remote id a sent draft is recorded under: "sent-" + its id.
-QString sentRemoteIdOf(const LocalDraft& draft);
-
-// The header a sent draft is recorded under: its sent remote id, read,
-// accepted, "To: " and the recipients as the sender line, the body's first
-// 140 characters on one line as the preview, and the Message-ID it went out
-// with (when the backend set it), by which a copy on the server is the same
-// message.
-StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now, std::optional<QString> rfcMessageId);
+// The header a sent draft is recorded under: "sent-" + its id, read, accepted,
+// "To: " and the recipients as the sender line, the body's first 140
+// characters on one line as the preview.
+StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now);
 
 // Files the sent draft in "SENT" with its plain body, so it shows in the Sent
 // folder and in its conversation.
-QCoro::Task<void> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft, QDateTime now,
-                             std::optional<QString> rfcMessageId);
+QCoro::Task<void> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft, QDateTime now);
 
 } // namespace ostrel

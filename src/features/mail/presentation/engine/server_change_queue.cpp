@@ -2,17 +2,7 @@
 
 #include "features/mail/domain/op_executor.h"
 
-#include <algorithm>
-
 namespace ostrel {
-namespace {
-
-bool isOfAccount(const PendingOperation& operation, const QString& accountId)
-{
-    return operation.payload.value(payload_keys::account).toString() == accountId;
-}
-
-} // namespace
 
 ServerChangeQueue::ServerChangeQueue(MessageStoreSource store, std::shared_ptr<const Clock> clock)
     : m_state(std::make_shared<State>(State{.store = std::move(store), .queue = PendingOperationQueue(std::move(clock))}))
@@ -35,14 +25,6 @@ QCoro::Task<PendingOperation> ServerChangeQueue::enqueue(OperationType type, QVa
 QCoro::Task<void> ServerChangeQueue::drain(QString accountId, std::shared_ptr<MailProvider> provider)
 {
     return drainIn(m_state, std::move(accountId), std::move(provider));
-}
-
-bool ServerChangeQueue::hasPending(const QString& accountId) const
-{
-    const auto pending = m_state->queue.pending();
-    return std::any_of(pending.cbegin(), pending.cend(), [&](const PendingOperation& operation) {
-        return isOfAccount(operation, accountId);
-    });
 }
 
 QCoro::Task<bool> ServerChangeQueue::load(std::shared_ptr<State> state)
@@ -77,7 +59,7 @@ QCoro::Task<void> ServerChangeQueue::drainIn(std::shared_ptr<State> state, QStri
     auto turn = co_await accountTurns->lock();
     OpExecutor executor(state->queue, *provider);
     OpExecutor::Filter ofAccount = [accountId](const PendingOperation& operation) {
-        return isOfAccount(operation, accountId);
+        return operation.payload.value(payload_keys::account).toString() == accountId;
     };
     co_await executor.drain(std::move(ofAccount));
     co_await writeBack(state);

@@ -35,7 +35,6 @@ public:
     QCoro::Task<void> ensureLoaded();
 
     QList<PendingOperation> pending() const { return m_state->queue.pending(); }
-    bool hasPending(const QString& accountId) const;
     QList<PendingOperation> failed() const { return m_state->queue.failed(); }
 
 private:
