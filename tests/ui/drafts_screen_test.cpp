@@ -3,6 +3,7 @@
 #include "features/composer/presentation/drafts_list_model.h"
 #include "features/composer/presentation/drafts_list_view.h"
 #include "features/composer/presentation/drafts_screen.h"
+#include "features/mail/domain/draft_delivery_statuses.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -130,11 +131,21 @@ TEST(DraftsListModel, TitlesAndSubtitles)
     }
     LocalDraft queued;
     const QDateTime now(QDate(2026, 1, 5), QTime(9, 0));
-    EXPECT_EQ(DraftsListModel::sendTimeOf(queued, now), QStringLiteral("Sends when online"));
+    EXPECT_EQ(DraftsListModel::stateOf(queued, now), QStringLiteral("Sends when online"));
     queued.sendAfter = now.addSecs(10);
-    EXPECT_EQ(DraftsListModel::sendTimeOf(queued, now), QStringLiteral("Sends at 9:00"));
+    EXPECT_EQ(DraftsListModel::stateOf(queued, now), QStringLiteral("Sends at 9:00"));
     queued.sendAfter = now.addDays(1);
-    EXPECT_EQ(DraftsListModel::sendTimeOf(queued, now), QStringLiteral("Sends on 6 Jan at 9:00"));
+    EXPECT_EQ(DraftsListModel::stateOf(queued, now), QStringLiteral("Sends on 6 Jan at 9:00"));
+
+    // Held for the user: what happened instead of a send time, and why.
+    LocalDraft refused = queued.withStatus(draft_statuses::notSent, now);
+    refused.failure = QStringLiteral("550 no such user");
+    EXPECT_EQ(DraftsListModel::stateOf(refused, now), QStringLiteral("Not sent"));
+    EXPECT_EQ(DraftsListModel::subtitleOf(refused), QStringLiteral("550 no such user"));
+    const auto unsure = queued.withStatus(draft_statuses::unconfirmed, now);
+    EXPECT_EQ(DraftsListModel::stateOf(unsure, now), QStringLiteral("May have been sent"));
+    EXPECT_TRUE(DraftsListModel::subtitleOf(unsure).contains(QStringLiteral("Check Sent")));
+    EXPECT_EQ(DraftsListModel::stateOf(queued.withStatus(draft_statuses::sending, now), now), QStringLiteral("Sending…"));
 
     LocalDraft untitled;
     EXPECT_EQ(DraftsListModel::titleOf(untitled), QStringLiteral("(no subject)"));

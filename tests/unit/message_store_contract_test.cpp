@@ -1,6 +1,7 @@
 // The contract every MessageStore keeps, run against each implementation.
 // Where the stores differ on purpose, the cases live in their own suites.
 
+#include "features/mail/domain/draft_delivery_statuses.h"
 #include "support/await.h"
 #include "support/message_store_kinds.h"
 
@@ -333,6 +334,59 @@ TEST_P(MessageStoreContract, DraftsRoundTripAndListByStatusLatestFirst)
     await(store().deleteDraft(kAccount, QStringLiteral("draft-1")));
     await(store().deleteDraft(kAccount, QStringLiteral("missing")));
     EXPECT_EQ(await(store().draftsFor(kAccount)), QList<LocalDraft>({newest, older}));
+}
+
+TEST_P(MessageStoreContract, OnlyADueQueuedDraftThatNeverWentOutIsClaimedAndOnlyOnce)
+{
+    const auto due = fullDraft();
+    const LocalDraft later{.id = QStringLiteral("later"), .accountId = kAccount, .status = draft_statuses::outbox,
+                           .sendAfter = at(9), .updatedAt = at(1)};
+    const LocalDraft wentOut{.id = QStringLiteral("out"), .accountId = kAccount, .status = draft_statuses::outbox,
+                             .updatedAt = at(1)};
+    const LocalDraft notQueued{.id = QStringLiteral("plain"), .accountId = kAccount, .updatedAt = at(1)};
+    for (const auto& draft : {due, later, wentOut, notQueued}) {
+        await(store().saveDraft(draft));
+    }
+    await(store().upsertMessage(StoredMessage{.accountId = kAccount, .remoteId = sentCopyRemoteId(wentOut.id)}));
+
+    const auto claimed = await(store().claimForSending(kAccount, due.id, at(5)));
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(*claimed, due.withStatus(draft_statuses::sending, at(5)));
+    EXPECT_EQ(await(store().draftsFor(kAccount, draft_statuses::sending)), QList<LocalDraft>{*claimed});
+    EXPECT_FALSE(await(store().claimForSending(kAccount, due.id, at(5)))) << "claimed twice";
+    for (const auto& draft : {later, wentOut, notQueued}) {
+        EXPECT_FALSE(await(store().claimForSending(kAccount, draft.id, at(5)))) << draft.id.toStdString();
+    }
+    EXPECT_FALSE(await(store().claimForSending(kOther, later.id, at(10)))) << "another account's id";
+    EXPECT_TRUE(await(store().claimForSending(kAccount, later.id, at(10))));
+}
+
+TEST_P(MessageStoreContract, ConditionalDraftWritesLeaveATakenBackOrSentDraftAlone)
+{
+    const LocalDraft queued{.id = QStringLiteral("d"), .accountId = kAccount, .status = draft_statuses::outbox,
+                            .updatedAt = at(1)};
+    await(store().saveDraft(queued));
+
+    // An attempt's outcome replaces only the copy it claimed.
+    EXPECT_FALSE(await(store().replaceDraft(queued.withStatus(draft_statuses::notSent, at(2)), draft_statuses::sending)));
+    ASSERT_TRUE(await(store().claimForSending(kAccount, queued.id, at(2))));
+    auto refused = queued.withStatus(draft_statuses::notSent, at(3));
+    refused.failure = QStringLiteral("550 no such user");
+    EXPECT_TRUE(await(store().replaceDraft(refused, draft_statuses::sending)));
+    EXPECT_EQ(await(store().draftsFor(kAccount)), QList<LocalDraft>{refused});
+
+    // The compose window's save: not while it is being sent, never once it went out.
+    await(store().saveDraft(queued));
+    ASSERT_TRUE(await(store().claimForSending(kAccount, queued.id, at(4))));
+    EXPECT_FALSE(await(store().saveDraftUnlessSent(queued.withStatus(draft_statuses::draft, at(5)))));
+    await(store().upsertMessage(StoredMessage{.accountId = kAccount, .remoteId = sentCopyRemoteId(queued.id)}));
+    await(store().deleteDraft(kAccount, queued.id));
+    EXPECT_FALSE(await(store().saveDraftUnlessSent(queued)));
+    EXPECT_TRUE(await(store().draftsFor(kAccount)).isEmpty());
+
+    const LocalDraft fresh{.id = QStringLiteral("new"), .accountId = kAccount, .updatedAt = at(6)};
+    EXPECT_TRUE(await(store().saveDraftUnlessSent(fresh)));
+    EXPECT_EQ(await(store().draftsFor(kAccount)), QList<LocalDraft>{fresh});
 }
 
 TEST_P(MessageStoreContract, BlankSignatureRemovesIt)

@@ -20,6 +20,7 @@ class PendingOperationsStore : public ::testing::TestWithParam<testing::MessageS
 protected:
     void SetUp() override { m_harness = GetParam().make(); }
     MessageStore& store() { return m_harness->store(); }
+    void write(PendingOperationsWrite queue) { await(store().writeChanges({}, std::move(queue))); }
 
 private:
     std::unique_ptr<testing::MessageStoreHarness> m_harness;
@@ -35,12 +36,12 @@ TEST_P(PendingOperationsStore, keepsPendingOperationsInTheOrderFirstSavedWithEve
     const auto archive = operation(QStringLiteral("op-1"), OperationType::archive, QStringLiteral("m1"), 2);
     auto trash = operation(QStringLiteral("op-0"), OperationType::deleteMessage, QStringLiteral("m0"));
 
-    await(store().savePendingOperation(restore, operation_statuses::pending));
-    await(store().savePendingOperation(archive, operation_statuses::pending));
-    await(store().savePendingOperation(trash, operation_statuses::pending));
+    write({.pending = {restore}});
+    write({.pending = {archive}});
+    write({.pending = {trash}});
     // Saving again (one more attempt) keeps the place.
     restore.attempts = 3;
-    await(store().savePendingOperation(restore, operation_statuses::pending));
+    write({.pending = {restore}});
 
     EXPECT_EQ(await(store().pendingOperations()), (QList<PendingOperation>{restore, archive, trash}));
 }
@@ -51,12 +52,10 @@ TEST_P(PendingOperationsStore, deletedAndFailedOperationsAreNotReadBack)
     const auto givenUp = operation(QStringLiteral("op-b"), OperationType::star, QStringLiteral("m2"), 5);
     const auto waiting = operation(QStringLiteral("op-c"), OperationType::markSpam, QStringLiteral("m3"));
     for (const auto& each : {done, givenUp, waiting}) {
-        await(store().savePendingOperation(each, operation_statuses::pending));
+        write({.pending = {each}});
     }
 
-    await(store().deletePendingOperation(done.id));
-    await(store().savePendingOperation(givenUp, operation_statuses::failed));
-    await(store().deletePendingOperation(QStringLiteral("op-unknown")));
+    write({.failed = {givenUp}, .removed = {done.id, QStringLiteral("op-unknown")}});
 
     EXPECT_EQ(await(store().pendingOperations()), QList<PendingOperation>{waiting});
 }
@@ -69,7 +68,7 @@ TEST_P(PendingOperationsStore, everyOperationTypeRoundTrips)
     QList<PendingOperation> saved;
     for (int index = 0; index < types.size(); ++index) {
         saved.append(operation(QStringLiteral("op-%1").arg(index), types.at(index), QStringLiteral("m%1").arg(index)));
-        await(store().savePendingOperation(saved.last(), operation_statuses::pending));
+        write({.pending = {saved.last()}});
     }
     EXPECT_EQ(await(store().pendingOperations()), saved);
 }

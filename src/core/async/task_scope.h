@@ -29,7 +29,9 @@ public:
     TaskScope& operator=(const TaskScope&) = delete;
 
     // Awaits `task`, then ends the awaiting coroutine with TaskScopeDisposed
-    // when the scope was disposed meanwhile (the task's own failure wins).
+    // when the scope was disposed meanwhile, whether the task succeeded or
+    // failed: a failure that arrives after dispose never reaches a handler
+    // that would go on with the owner.
     template <typename T>
     QCoro::Task<T> within(QCoro::Task<T> task) const
     {
@@ -56,17 +58,27 @@ private:
     template <typename T>
     static QCoro::Task<T> guarded(std::shared_ptr<const bool> live, QCoro::Task<T> task)
     {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            if (!*live) {
-                throw TaskScopeDisposed();
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                throwIfDisposed(*live);
+            } else {
+                auto result = co_await std::move(task);
+                throwIfDisposed(*live);
+                co_return result;
             }
-        } else {
-            auto result = co_await std::move(task);
-            if (!*live) {
-                throw TaskScopeDisposed();
-            }
-            co_return result;
+        } catch (const TaskScopeDisposed&) {
+            throw;
+        } catch (...) {
+            throwIfDisposed(*live);
+            throw;
+        }
+    }
+
+    static void throwIfDisposed(bool live)
+    {
+        if (!live) {
+            throw TaskScopeDisposed();
         }
     }
 

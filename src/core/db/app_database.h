@@ -47,6 +47,10 @@ public:
     template <typename Fn>
     QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>> transaction(Fn work);
 
+    // The same, synced to disk before it answers (see inDurableTransaction).
+    template <typename Fn>
+    QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>> durableTransaction(Fn work);
+
     QCoro::Task<QList<SqlRow>> query(QString sql, SqlParams params = {});
     QCoro::Task<int> execute(QString sql, SqlParams params = {});
     QCoro::Task<void> upsert(SqlUpsert upsert);
@@ -83,6 +87,12 @@ template <typename Fn>
 QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>> AppDatabase::transaction(Fn work)
 {
     return run([work = std::move(work)](SqlConnection& connection) { return connection.inTransaction(work); });
+}
+
+template <typename Fn>
+QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>> AppDatabase::durableTransaction(Fn work)
+{
+    return run([work = std::move(work)](SqlConnection& connection) { return connection.inDurableTransaction(work); });
 }
 
 } // namespace ostrel

@@ -266,6 +266,20 @@ void SqlConnection::defineTextFunction(const char* name, TextFunction function)
     }
 }
 
+SqlConnection::DurableCommits::DurableCommits(SqlConnection& connection)
+    : m_connection(connection)
+    , m_usualLevel(connection.query(QStringLiteral("PRAGMA synchronous")).constFirst().integer(0))
+{
+    m_connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
+}
+
+SqlConnection::DurableCommits::~DurableCommits()
+{
+    // A pragma outside a transaction that names a valid level does not fail.
+    const auto restore = QStringLiteral("PRAGMA synchronous = %1;").arg(m_usualLevel).toUtf8();
+    sqlite3_exec(m_connection.m_handle, restore.constData(), nullptr, nullptr, nullptr);
+}
+
 void SqlConnection::rollbackQuietly() noexcept
 {
     // A failed COMMIT or a statement error may already have ended the

@@ -57,8 +57,26 @@ public:
     // back and is rethrown unchanged.
     template <typename Fn>
     std::invoke_result_t<Fn&, SqlConnection&> inTransaction(Fn work);
+    // The same, with the commit synced to disk before it returns (synchronous
+    // FULL for this transaction only): a power loss right after cannot undo
+    // it. For the few writes whose loss would repeat something outside.
+    template <typename Fn>
+    std::invoke_result_t<Fn&, SqlConnection&> inDurableTransaction(Fn work);
 
 private:
+    // Puts back the connection's usual syncing when a durable transaction ends.
+    class DurableCommits {
+    public:
+        explicit DurableCommits(SqlConnection& connection);
+        ~DurableCommits();
+        DurableCommits(const DurableCommits&) = delete;
+        DurableCommits& operator=(const DurableCommits&) = delete;
+
+    private:
+        SqlConnection& m_connection;
+        qint64 m_usualLevel;
+    };
+
     explicit SqlConnection(sqlite3* handle);
     void rollbackQuietly() noexcept;
     void close() noexcept;
@@ -85,6 +103,13 @@ std::invoke_result_t<Fn&, SqlConnection&> SqlConnection::inTransaction(Fn work)
         rollbackQuietly();
         throw;
     }
+}
+
+template <typename Fn>
+std::invoke_result_t<Fn&, SqlConnection&> SqlConnection::inDurableTransaction(Fn work)
+{
+    const DurableCommits durable(*this);
+    return inTransaction(std::move(work));
 }
 
 } // namespace ostrel

@@ -1,3 +1,4 @@
+#include "core/async/rethrow_if_disposed.h"
 #include "core/async/task_scope.h"
 #include "support/await.h"
 #include "support/manual_gate.h"
@@ -27,7 +28,8 @@ QCoro::Task<int> failAfter(ManualGate* gate)
     throw std::runtime_error("server went away");
 }
 
-// A controller-like owner whose operation writes to itself after a wait.
+// A controller-like owner whose operation writes to itself after a wait,
+// whether the awaited work succeeded or failed (as a fallback would).
 class Owner {
 public:
     explicit Owner(std::shared_ptr<int> writes)
@@ -36,10 +38,14 @@ public:
     }
     ~Owner() { m_scope.dispose(); }
 
-    QCoro::Task<void> refresh(ManualGate* gate)
+    QCoro::Task<void> refresh(QCoro::Task<int> work)
     {
-        auto answer = co_await m_scope.within(answerAfter(gate, 42));
-        m_answer = answer;
+        try {
+            m_answer = co_await m_scope.within(std::move(work));
+        } catch (...) {
+            rethrowIfDisposed();
+            m_answer = -1;
+        }
         ++*m_writes;
     }
 
@@ -74,18 +80,22 @@ TEST(TaskScope, PassesResultsAndFailuresThroughWhileLive)
 
 TEST(TaskScope, AnOwnerDestroyedMidWaitIsNeverTouchedAgain)
 {
-    ManualGate gate;
-    auto writes = std::make_shared<int>(0);
-    auto outcome = std::make_shared<QString>();
-    auto owner = std::make_unique<Owner>(writes);
+    // The awaited work answers, or fails, after the owner is gone.
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failure" : "success");
+        ManualGate gate;
+        auto writes = std::make_shared<int>(0);
+        auto outcome = std::make_shared<QString>();
+        auto owner = std::make_unique<Owner>(writes);
 
-    auto refresh = owner->refresh(&gate);
-    record(std::move(refresh), outcome);
-    owner.reset();
-    gate.open();
+        auto refresh = owner->refresh(fails ? failAfter(&gate) : answerAfter(&gate, 42));
+        record(std::move(refresh), outcome);
+        owner.reset();
+        gate.open();
 
-    EXPECT_EQ(*writes, 0);
-    EXPECT_EQ(*outcome, QStringLiteral("disposed"));
+        EXPECT_EQ(*writes, 0);
+        EXPECT_EQ(*outcome, QStringLiteral("disposed"));
+    }
 }
 
 TEST(TaskScope, StartedWorkReportsFailuresOnlyWhileLive)

@@ -173,7 +173,7 @@ TEST_F(DatabaseMessageStoreTest, QueuedOperationsAreRowsOfThePendingOperationsTa
                                  .target = QStringLiteral("m1"),
                                  .payload = payload,
                                  .attempts = 5};
-    await(m_store.savePendingOperation(trash, operation_statuses::failed));
+    await(m_store.writeChanges({}, {.failed = {trash}}));
 
     const auto rows = await(m_database->query(QStringLiteral(
         R"(SELECT "id", "account_id", "op_type", "target", "payload_json", "attempts", "status" FROM "pending_operations")")));

@@ -171,6 +171,21 @@ public:
         check(QStringLiteral("saveDraft"));
         return m_inner->saveDraft(std::move(draft));
     }
+    QCoro::Task<bool> replaceDraft(LocalDraft draft, QString whenStatus) override
+    {
+        check(QStringLiteral("replaceDraft"));
+        return m_inner->replaceDraft(std::move(draft), std::move(whenStatus));
+    }
+    QCoro::Task<bool> saveDraftUnlessSent(LocalDraft draft) override
+    {
+        check(QStringLiteral("saveDraftUnlessSent"));
+        return m_inner->saveDraftUnlessSent(std::move(draft));
+    }
+    QCoro::Task<std::optional<LocalDraft>> claimForSending(QString accountId, QString draftId, QDateTime now) override
+    {
+        check(QStringLiteral("claimForSending"));
+        return m_inner->claimForSending(std::move(accountId), std::move(draftId), std::move(now));
+    }
     QCoro::Task<void> deleteDraft(QString accountId, QString draftId) override
     {
         check(QStringLiteral("deleteDraft"));
@@ -191,15 +206,10 @@ public:
         check(QStringLiteral("setSignature"));
         return m_inner->setSignature(std::move(accountId), std::move(signature));
     }
-    QCoro::Task<void> savePendingOperation(PendingOperation operation, QString status) override
+    QCoro::Task<void> writeChanges(QList<MessageChange> changes, PendingOperationsWrite queue) override
     {
-        check(QStringLiteral("savePendingOperation"));
-        return m_inner->savePendingOperation(std::move(operation), std::move(status));
-    }
-    QCoro::Task<void> deletePendingOperation(QString id) override
-    {
-        check(QStringLiteral("deletePendingOperation"));
-        return m_inner->deletePendingOperation(std::move(id));
+        check(QStringLiteral("writeChanges"));
+        return m_inner->writeChanges(std::move(changes), std::move(queue));
     }
     QCoro::Task<QList<PendingOperation>> pendingOperations() override
     {

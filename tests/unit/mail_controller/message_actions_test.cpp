@@ -43,6 +43,28 @@ TEST_P(EachAction, changesTheStoreQueuesTheServerChangeAndReplaysIt)
     EXPECT_TRUE(controller().pendingOperations().isEmpty());
 }
 
+// The server holds its answer: the action is already shown, its replay waits
+// behind it.
+TEST_P(EachAction, showsItsChangeWhileTheServerHoldsItsAnswer)
+{
+    const auto& param = GetParam();
+    const auto message = stored(header(kAnn, QStringLiteral("m1")));
+    restoreWith({kAnn});
+    ManualGate serverAnswers;
+    m_server->mailbox(kAnn).holdChanges = &serverAnswers;
+
+    await(param.act(controller(), message));
+
+    EXPECT_EQ(remoteIdsShown().contains(QStringLiteral("m1")), param.stillListed);
+    EXPECT_EQ(await(store().messagesIn(kAnn, param.folder)).size(), 1);
+    EXPECT_EQ(m_server->mailbox(kAnn).calls, QStringList{param.serverCall}) << "asked, not answered yet";
+    EXPECT_EQ(controller().pendingOperations().size(), 1);
+
+    serverAnswers.open();
+    EXPECT_TRUE(controller().pendingOperations().isEmpty());
+    EXPECT_TRUE(await(store().pendingOperations()).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Actions, EachAction,
     ::testing::Values(
@@ -60,6 +82,62 @@ INSTANTIATE_TEST_SUITE_P(
                    [](MailController& c, StoredMessage m) { return c.restore(m, QStringLiteral("TRASH")); }, "INBOX",
                    "restoreToInbox(m1, TRASH, <m1@example.net>)", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActionTest, openingShowsTheStoredBodyWhileTheServerHoldsTheReadMark)
+{
+    const auto message = stored(header(kAnn, QStringLiteral("m1")));
+    await(store().saveBody(kAnn, QStringLiteral("m1"), QStringLiteral("Stored body")));
+    restoreWith({kAnn});
+    ManualGate serverAnswers;
+    m_server->mailbox(kAnn).holdChanges = &serverAnswers;
+
+    const auto body = await(controller().openMessage(message));
+
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->plainText, QStringLiteral("Stored body"));
+    EXPECT_EQ(state().unreadCount, 0);
+    serverAnswers.open();
+    EXPECT_EQ(m_server->mailbox(kAnn).calls, QStringList{QStringLiteral("markRead(m1, true)")});
+}
+
+// Changes made offline go out without waiting for the user's next action.
+TEST_F(ActionTest, queuedChangesGoOutWithTheNextSyncAndAtTheNextStart)
+{
+    const auto first = stored(header(kAnn, QStringLiteral("m1")));
+    const auto second = stored(header(kAnn, QStringLiteral("m2")));
+    restoreWith({kAnn});
+    m_server->offline = true;
+    await(controller().archive(first));
+
+    m_server->offline = false;
+    await(controller().sync());
+    EXPECT_EQ(m_server->mailbox(kAnn).calls, QStringList{QStringLiteral("move(m1, ARCHIVE)")});
+
+    m_server->offline = true;
+    await(controller().archive(second));
+    m_server->offline = false;
+    m_controller = makeController();
+    await(controller().ensureRestored());
+    EXPECT_EQ(m_server->mailbox(kAnn).calls,
+              (QStringList{QStringLiteral("move(m1, ARCHIVE)"), QStringLiteral("move(m2, ARCHIVE)")}));
+    EXPECT_TRUE(await(store().pendingOperations()).isEmpty());
+}
+
+// The local change and its queued replay are stored together or not at all.
+TEST_F(ActionTest, aStoreThatFailsKeepsNeitherTheChangeNorItsReplay)
+{
+    const auto message = stored(header(kAnn, QStringLiteral("m1")));
+    restoreWith({kAnn});
+    m_store->failing.insert(QStringLiteral("writeChanges"));
+
+    EXPECT_ANY_THROW(await(controller().archive(message)));
+    EXPECT_TRUE(await(store().messagesIn(kAnn, QStringLiteral("ARCHIVE"))).isEmpty());
+    EXPECT_TRUE(controller().pendingOperations().isEmpty());
+
+    m_store->failing.clear();
+    await(controller().toggleStar(stored(header(kAnn, QStringLiteral("m2")))));
+    EXPECT_EQ(m_server->mailbox(kAnn).calls, QStringList{QStringLiteral("setStarred(m2, true)")});
+}
 
 TEST_F(ActionTest, readThenUnreadOfflineLeavesOnlyTheUnread)
 {

@@ -189,13 +189,68 @@ TEST_F(SendingTest, overlappingFlushesSendADraftOnce)
 
     auto timerFlush = controller().flushOutbox();
     auto syncFlush = controller().sync();
-    // An undo that comes while the message is on the wire changes nothing.
-    await(controller().cancelSend(kAnn, QStringLiteral("d1")));
+    // An undo that comes while the message is on the wire is too late, and says so.
+    EXPECT_FALSE(await(controller().cancelSend(kAnn, QStringLiteral("d1"))));
     serverAnswers.open();
     await(std::move(timerFlush));
     await(std::move(syncFlush));
 
     EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Hello")});
+    EXPECT_TRUE(drafts().isEmpty());
+}
+
+TEST_F(SendingTest, aComposeWindowClosedAfterTheSendNeverPutsItBack)
+{
+    restoreWith({kAnn});
+    const auto open = draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now());
+    await(store().saveDraft(open));
+    await(controller().flushOutbox());
+
+    EXPECT_FALSE(await(controller().saveEditorDraft(open)));
+    await(controller().flushOutbox());
+    EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Hello")});
+    EXPECT_TRUE(drafts().isEmpty());
+}
+
+TEST_F(SendingTest, aDraftDeletedDuringAFailingAttemptStaysDeleted)
+{
+    restoreWith({kAnn});
+    await(store().saveDraft(draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now())));
+    ManualGate serverAnswers;
+    m_server->holdSends = &serverAnswers;
+    m_server->sendFailure = std::make_exception_ptr(NetworkException(QStringLiteral("Connection reset")));
+
+    auto flushing = controller().flushOutbox();
+    await(controller().deleteEditorDraft(kAnn, QStringLiteral("d1")));
+    serverAnswers.open();
+    await(std::move(flushing));
+    EXPECT_TRUE(drafts().isEmpty());
+
+    m_server->sendFailure = nullptr;
+    await(controller().flushOutbox());
+    EXPECT_TRUE(m_server->sent.isEmpty());
+}
+
+// The claim was made and the program ended before the attempt's outcome was
+// written (killed, or the power went): nothing sends it again by itself.
+TEST_F(SendingTest, anAttemptCutShortByTheEndOfTheProgramWaitsForTheUser)
+{
+    await(store().registerAccount(kAnn, QStringLiteral("imap_smtp")));
+    await(store().saveDraft(draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now())));
+    ASSERT_TRUE(await(store().claimForSending(kAnn, QStringLiteral("d1"), m_clock->now())));
+
+    await(controller().ensureRestored());
+    await(controller().flushOutbox());
+    EXPECT_TRUE(m_server->sent.isEmpty());
+    const auto held = drafts(draft_statuses::unconfirmed);
+    ASSERT_EQ(held.size(), 1);
+
+    // Send anyway: it goes once, with the Message-ID every attempt at it carries.
+    await(controller().sendAgain(held.first()));
+    await(controller().flushOutbox());
+    ASSERT_EQ(m_server->sent.size(), 1);
+    EXPECT_FALSE(m_server->sent.first().messageIdToken.isEmpty());
+    EXPECT_EQ(m_server->sent.first().messageIdToken, messageIdTokenFor(held.first()));
     EXPECT_TRUE(drafts().isEmpty());
 }
 
@@ -215,17 +270,18 @@ TEST_F(SendingTest, aSentDraftIsNeverSentAgainWhenRecordingAndDeletingFail)
     EXPECT_EQ(drafts().first().status, draft_statuses::sending);
 }
 
-// A send that failed: the failure alone decides whether the draft is held
-// (it may have been delivered) or waits in the outbox to be sent again.
+// A send that failed: the failure alone decides whether the draft is held for
+// the user (it may have been delivered, or the server refused it for good) or
+// waits in the outbox to be sent again.
 struct SendFailureCase {
     const char* name;
     std::exception_ptr failure;
-    bool held;
+    SendOutcome outcome;
 };
 
 class FailedSend : public SendingTest, public ::testing::WithParamInterface<SendFailureCase> { };
 
-TEST_P(FailedSend, isHeldOnlyWhenItMayHaveBeenDelivered)
+TEST_P(FailedSend, isRetriedOnlyWhenTheFailureMayPass)
 {
     const auto& param = GetParam();
     restoreWith({kAnn});
@@ -236,19 +292,24 @@ TEST_P(FailedSend, isHeldOnlyWhenItMayHaveBeenDelivered)
     await(controller().flushOutbox());
     const auto outcome = await(controller().sendEditor(draft(QStringLiteral("r1"))));
 
-    if (param.held) {
-        EXPECT_EQ(outcome, SendOutcome::unconfirmed);
-        EXPECT_EQ(drafts(draft_statuses::unconfirmed).size(), 2);
-    } else {
-        EXPECT_EQ(outcome, SendOutcome::queued);
-        EXPECT_EQ(drafts(draft_statuses::outbox).size(), 2);
+    EXPECT_EQ(outcome, param.outcome);
+    const QHash<SendOutcome, QString> statuses{{SendOutcome::queued, draft_statuses::outbox},
+                                               {SendOutcome::unconfirmed, draft_statuses::unconfirmed},
+                                               {SendOutcome::notSent, draft_statuses::notSent}};
+    const auto held = drafts(statuses.value(param.outcome));
+    ASSERT_EQ(held.size(), 2);
+    if (param.outcome == SendOutcome::queued) {
         EXPECT_TRUE(drafts().contains(queued));
     }
+    for (const auto& each : held) {
+        // The server's reason stays with a refused message.
+        EXPECT_EQ(each.failure.has_value(), param.outcome == SendOutcome::notSent);
+    }
 
-    // The server works again: only what was not held goes out.
+    // The server works again: only what waits in the outbox goes out.
     m_server->sendFailure = nullptr;
     await(controller().flushOutbox());
-    EXPECT_EQ(m_server->sent.size(), param.held ? 0 : 2);
+    EXPECT_EQ(m_server->sent.size(), param.outcome == SendOutcome::queued ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,27 +320,33 @@ INSTANTIATE_TEST_SUITE_P(
                             QStringLiteral("SMTP sending the message failed on smtp.example.com (connection lost or "
                                            "timed out)."),
                             RetryAdvice{.transient = true, .mayHaveBeenDelivered = true})),
-                        true},
+                        SendOutcome::unconfirmed},
         SendFailureCase{"apiSendRequestWentOutAndTheConnectionDropped",
                         std::make_exception_ptr(
                             NetworkException(QStringLiteral("Connection closed"),
                                              RetryAdvice{.transient = true, .mayHaveBeenDelivered = true}, true)),
-                        true},
+                        SendOutcome::unconfirmed},
         SendFailureCase{"smtpRefusedTheMessage",
                         std::make_exception_ptr(MailServerException(
                             QStringLiteral("SMTP sending the message failed on smtp.example.com (mailbox "
                                            "unavailable): 550 no such user."))),
-                        false},
+                        SendOutcome::notSent},
         SendFailureCase{"smtpLostBeforeTheMessage",
                         std::make_exception_ptr(MailServerException(
                             QStringLiteral("SMTP RCPT TO failed on smtp.example.com (connection lost or timed out)."),
                             RetryAdvice{.transient = true})),
-                        false},
+                        SendOutcome::queued},
         SendFailureCase{"apiUnreachable",
-                        std::make_exception_ptr(NetworkException(QStringLiteral("Connection refused"))), false},
+                        std::make_exception_ptr(NetworkException(QStringLiteral("Connection refused"))),
+                        SendOutcome::queued},
         SendFailureCase{"apiAnsweredWithAServerError",
-                        std::make_exception_ptr(GmailApiException(503, QStringLiteral("Backend Error"))), false},
-        SendFailureCase{"notOneOfOurs", std::make_exception_ptr(std::runtime_error("bad_alloc")), false}),
+                        std::make_exception_ptr(GmailApiException(503, QStringLiteral("Backend Error"))),
+                        SendOutcome::queued},
+        SendFailureCase{"notOneOfOurs", std::make_exception_ptr(std::runtime_error("bad_alloc")),
+                        SendOutcome::queued},
+        SendFailureCase{"apiRefusedTheMessage",
+                        std::make_exception_ptr(GmailApiException(400, QStringLiteral("Invalid To header"))),
+                        SendOutcome::notSent}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendingTest, allDraftsOfEveryAccountLatestFirst)

@@ -195,6 +195,28 @@ TEST_F(SyncTest, aTimedTickIsSkippedWhileAnotherSyncRuns)
     EXPECT_EQ(m_server->mailbox(kAnn).cursorsSeen.size(), 2);
 }
 
+TEST_F(SyncTest, aSecondSyncJoinsThePassUnderWay)
+{
+    restoreWith({kAnn});
+    arrives(kAnn, QStringLiteral("m1"), QStringLiteral("carl@example.net"));
+    acceptSender(kAnn, QStringLiteral("carl@example.net"));
+    ManualGate serverAnswers;
+    m_server->holdSync = &serverAnswers;
+
+    auto first = controller().sync();
+    auto second = controller().sync();
+    serverAnswers.open();
+    await(std::move(first));
+    await(std::move(second));
+
+    EXPECT_EQ(m_server->mailbox(kAnn).cursorsSeen.size(), 1);
+    EXPECT_EQ(m_notifications->shown, QStringList{QStringLiteral("One new message.")});
+
+    m_server->holdSync = nullptr;
+    await(controller().sync());
+    EXPECT_EQ(m_server->mailbox(kAnn).cursorsSeen.size(), 2) << "a pass after the first ended runs anew";
+}
+
 TEST_F(SyncTest, disposingStopsTheSchedulerAndEndsWaitingWork)
 {
     restoreWith({kAnn});

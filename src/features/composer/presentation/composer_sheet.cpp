@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -62,6 +63,17 @@ QCoro::Task<void> storeOnClose(std::shared_ptr<MailController> mail, CloseStep s
     }
     if (step.save) {
         co_await mail->saveEditorDraft(*step.save);
+    }
+}
+
+// Undo of a queued send; once the message is being sent or went out there
+// is nothing left to take back, and the window says so.
+QCoro::Task<void> takeBack(QPointer<QWidget> window, std::shared_ptr<MailController> mail, QString sender,
+                           QString draftId)
+{
+    const bool takenBack = co_await mail->cancelSend(sender, draftId);
+    if (!takenBack && window) {
+        showMessageBar(window, QStringLiteral("Already sent"));
     }
 }
 
@@ -452,8 +464,7 @@ void ComposerSheet::showUndoNotice(const QString& sender)
 {
     QWidget* window = parentWidget();
     auto undo = [window, mail = m_deps.mail, sender, id = m_draftId] {
-        // After the message has gone out there is nothing left to take back.
-        startDetached(window, mail->cancelSend(sender, id));
+        startDetached(window, takeBack(window, mail, sender, id));
     };
     QWidget* notice = showMessageBar(window, QStringLiteral("Sending in 10 seconds…"),
         MessageBarOptions {

@@ -11,7 +11,8 @@ void DraftsListModel::showDrafts(const QList<LocalDraft>& drafts)
     std::vector<DraftListRow> outbox;
     std::vector<DraftListRow> set;
     for (const auto& draft : drafts) {
-        const bool queued = draft.status == draft_statuses::outbox;
+        // Everything on its way out: queued, being sent, or held for the user.
+        const bool queued = draft.status != draft_statuses::draft;
         (queued ? outbox : set).push_back(DraftListRow {.section = std::nullopt, .outbox = queued, .draft = draft});
     }
     std::vector<DraftListRow> rows;
@@ -55,6 +56,12 @@ QString DraftsListModel::titleOf(const LocalDraft& draft)
 
 QString DraftsListModel::subtitleOf(const LocalDraft& draft)
 {
+    if (draft.status == draft_statuses::notSent) {
+        return draft.failure.value_or(QStringLiteral("The server refused it."));
+    }
+    if (draft.status == draft_statuses::unconfirmed) {
+        return QStringLiteral("The connection ended during the send. Check Sent before you send it again.");
+    }
     QStringList parts;
     if (!draft.to.isEmpty()) {
         parts.append(QStringLiteral("To ") + draft.to.join(QStringLiteral(", ")));
@@ -68,8 +75,17 @@ QString DraftsListModel::subtitleOf(const LocalDraft& draft)
     return parts.join(QStringLiteral(" · "));
 }
 
-QString DraftsListModel::sendTimeOf(const LocalDraft& draft, const QDateTime& now)
+QString DraftsListModel::stateOf(const LocalDraft& draft, const QDateTime& now)
 {
+    if (draft.status == draft_statuses::sending) {
+        return QStringLiteral("Sending…");
+    }
+    if (draft.status == draft_statuses::notSent) {
+        return QStringLiteral("Not sent");
+    }
+    if (draft.status == draft_statuses::unconfirmed) {
+        return QStringLiteral("May have been sent");
+    }
     if (!draft.sendAfter || *draft.sendAfter <= now) {
         return QStringLiteral("Sends when online");
     }

@@ -23,8 +23,8 @@ struct DraftListRow {
     bool isSection() const { return section.has_value(); }
 };
 
-// The drafts screen's rows: the outbox entries under their label, then the
-// drafts under theirs, each group in the order given (newest first).
+// The drafts screen's rows: the outbox entries (queued, being sent, or held
+// for the user) under their label, then the drafts under theirs, each group in the order given (newest first).
 class DraftsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,12 +43,14 @@ public:
     // The row's title: the subject, "(no subject)" when there is none.
     static QString titleOf(const LocalDraft& draft);
     // "To " and the recipients, and the body's first line that is not
-    // blank, joined with " · "; each only when there is one.
+    // blank, joined with " · "; each only when there is one. For a message
+    // held for the user: the server's reason, or what to check.
     static QString subtitleOf(const LocalDraft& draft);
-    // When an outbox entry goes: "Sends at 14:05" while its undo window
-    // runs (with the day when that is not today), else "Sends when online"
-    // (the next flush tries it).
-    static QString sendTimeOf(const LocalDraft& draft, const QDateTime& now);
+    // Where an outbox entry stands: "Sending…", "Not sent", "May have been
+    // sent", or when it goes: "Sends at 14:05" while its undo window runs
+    // (with the day when that is not today), else "Sends when online" (the
+    // next flush tries it).
+    static QString stateOf(const LocalDraft& draft, const QDateTime& now);
 
 private:
     std::vector<DraftListRow> m_rows;

@@ -84,7 +84,7 @@ private:
         if (row.outbox) {
             painter->setFont(small);
             painter->setPen(theme.accent);
-            const QString when = DraftsListModel::sendTimeOf(row.draft, m_now);
+            const QString when = DraftsListModel::stateOf(row.draft, m_now);
             const qreal width = painter->fontMetrics().horizontalAdvance(when);
             painter->drawText(
                 QRectF(right - width, area.top(), width, area.height()), Qt::AlignRight | Qt::AlignVCenter, when);

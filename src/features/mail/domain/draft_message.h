@@ -25,6 +25,9 @@ struct DraftMessage {
     std::optional<QString> rfcInReplyTo;
     QStringList rfcReferences;
     QList<DraftAttachmentData> attachments;
+    // The left part of the Message-ID, the same for every attempt at one
+    // draft; empty: a new one for this attempt.
+    QString messageIdToken;
 
     bool operator==(const DraftMessage&) const = default;
 };

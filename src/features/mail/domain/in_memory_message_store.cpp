@@ -1,6 +1,7 @@
 #include "features/mail/domain/in_memory_message_store.h"
 
 #include "core/text/case_folding.h"
+#include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/message_order.h"
 
 #include <algorithm>
@@ -133,12 +134,17 @@ QCoro::Task<void> InMemoryMessageStore::removeMessage(QString accountId, QString
 
 QCoro::Task<void> InMemoryMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlags flags)
 {
+    applyFlags(accountId, remoteId, flags);
+    co_return;
+}
+
+void InMemoryMessageStore::applyFlags(const QString& accountId, const QString& remoteId, const MessageFlags& flags)
+{
     if (auto account = m_messages.find(accountId); account != m_messages.end()) {
         if (auto message = account->find(remoteId); message != account->end()) {
             *message = message->withFlags(flags);
         }
     }
-    co_return;
 }
 
 QCoro::Task<void> InMemoryMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
@@ -331,6 +337,44 @@ QCoro::Task<void> InMemoryMessageStore::saveDraft(LocalDraft draft)
     co_return;
 }
 
+QCoro::Task<bool> InMemoryMessageStore::replaceDraft(LocalDraft draft, QString whenStatus)
+{
+    const auto stored = m_drafts.constFind(draft.id);
+    if (stored == m_drafts.constEnd() || stored->status != whenStatus) {
+        co_return false;
+    }
+    m_drafts.insert(draft.id, draft);
+    co_return true;
+}
+
+bool InMemoryMessageStore::wentOut(const LocalDraft& draft) const
+{
+    return m_messages.value(draft.accountId).contains(sentCopyRemoteId(draft.id));
+}
+
+QCoro::Task<bool> InMemoryMessageStore::saveDraftUnlessSent(LocalDraft draft)
+{
+    const auto stored = m_drafts.constFind(draft.id);
+    if ((stored != m_drafts.constEnd() && stored->status == draft_statuses::sending) || wentOut(draft)) {
+        co_return false;
+    }
+    m_drafts.insert(draft.id, draft);
+    co_return true;
+}
+
+QCoro::Task<std::optional<LocalDraft>> InMemoryMessageStore::claimForSending(QString accountId, QString draftId,
+                                                                            QDateTime now)
+{
+    const auto stored = m_drafts.constFind(draftId);
+    if (stored == m_drafts.constEnd() || stored->accountId != accountId || !isClaimable(*stored, now)
+        || wentOut(*stored)) {
+        co_return std::nullopt;
+    }
+    auto claimed = stored->withStatus(draft_statuses::sending, now);
+    m_drafts.insert(draftId, claimed);
+    co_return claimed;
+}
+
 QCoro::Task<void> InMemoryMessageStore::deleteDraft(QString /*accountId*/, QString draftId)
 {
     m_drafts.remove(draftId);
@@ -366,21 +410,34 @@ QCoro::Task<void> InMemoryMessageStore::setSignature(QString accountId, std::opt
     co_return;
 }
 
-QCoro::Task<void> InMemoryMessageStore::savePendingOperation(PendingOperation operation, QString status)
+void InMemoryMessageStore::storeOperation(const PendingOperation& operation, const QString& status)
 {
-    StoredOperation stored{.operation = operation, .status = std::move(status)};
+    StoredOperation stored{.operation = operation, .status = status};
     if (auto entry = findEntry(m_operations, operation.id); entry != m_operations.end()) {
         entry->second = std::move(stored);
     } else {
         m_operations.emplace_back(operation.id, std::move(stored));
     }
-    co_return;
 }
 
-QCoro::Task<void> InMemoryMessageStore::deletePendingOperation(QString id)
+QCoro::Task<void> InMemoryMessageStore::writeChanges(QList<MessageChange> changes, PendingOperationsWrite queue)
 {
-    if (auto entry = findEntry(m_operations, id); entry != m_operations.end()) {
-        m_operations.erase(entry);
+    for (const auto& change : changes) {
+        if (change.folder) {
+            m_folders[change.accountId].insert(change.remoteId, *change.folder);
+        }
+        applyFlags(change.accountId, change.remoteId, change.flags);
+    }
+    for (const auto& operation : queue.failed) {
+        storeOperation(operation, operation_statuses::failed);
+    }
+    for (const auto& id : queue.removed) {
+        if (auto entry = findEntry(m_operations, id); entry != m_operations.end()) {
+            m_operations.erase(entry);
+        }
+    }
+    for (const auto& operation : queue.pending) {
+        storeOperation(operation, operation_statuses::pending);
     }
     co_return;
 }

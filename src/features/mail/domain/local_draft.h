@@ -31,6 +31,8 @@ struct LocalDraft {
     std::optional<QString> forwardOf;
     std::optional<QDateTime> sendAfter;
     QDateTime updatedAt;
+    // Why the server refused it, for a draft "not_sent".
+    std::optional<QString> failure;
 
     // A copy with a new status and change time; `sendAfter`, when given,
     // replaces the old value (an empty optional inside clears it).
@@ -48,5 +50,19 @@ struct LocalDraft {
 
     bool operator==(const LocalDraft&) const = default;
 };
+
+// Whether the outbox may claim the draft now: queued, with no send time or
+// one that has come.
+inline bool isClaimable(const LocalDraft& draft, const QDateTime& now)
+{
+    return draft.status == draft_statuses::outbox && (!draft.sendAfter || *draft.sendAfter <= now);
+}
+
+// The remote id under which a sent draft's own copy is filed in "SENT"; the
+// store holding it means the draft went out.
+inline QString sentCopyRemoteId(const QString& draftId)
+{
+    return QStringLiteral("sent-") + draftId;
+}
 
 } // namespace ostrel

@@ -89,6 +89,21 @@ public:
 
     // Drafts and outbox
     virtual QCoro::Task<void> saveDraft(LocalDraft draft) = 0;
+    // Writes the draft only when the draft stored under its id has the
+    // status `whenStatus`; answers whether it wrote. A send's outcome uses
+    // it, so a draft deleted or taken back meanwhile stays so.
+    virtual QCoro::Task<bool> replaceDraft(LocalDraft draft, QString whenStatus) = 0;
+    // The compose window's save: writes the draft unless it went out (its
+    // copy is filed under sentCopyRemoteId) or is being sent; answers whether
+    // it wrote.
+    virtual QCoro::Task<bool> saveDraftUnlessSent(LocalDraft draft) = 0;
+    // The outbox's claim before a send: moves the draft from "outbox" to
+    // "sending" (changed at `now`) only when it is due (no send time, or one
+    // not after `now`) and never went out; answers the claimed draft. Synced
+    // to disk before it answers: a power loss cannot undo a claim, so no
+    // message goes out twice.
+    virtual QCoro::Task<std::optional<LocalDraft>> claimForSending(QString accountId, QString draftId,
+                                                                   QDateTime now) = 0;
     virtual QCoro::Task<void> deleteDraft(QString accountId, QString draftId) = 0;
     virtual QCoro::Task<QList<LocalDraft>> draftsFor(QString accountId,
                                                      std::optional<QString> status = std::nullopt) = 0;
@@ -99,10 +114,11 @@ public:
 
     // Queued server changes, kept so that they survive a restart. The
     // account is the operation's payload "account".
-    // Stores the operation under its id with a status from
-    // operation_statuses, replacing what was stored under that id.
-    virtual QCoro::Task<void> savePendingOperation(PendingOperation operation, QString status) = 0;
-    virtual QCoro::Task<void> deletePendingOperation(QString id) = 0;
+    // Applies the user's changes to messages and writes the queue in one
+    // transaction: a crash keeps both or neither, so no change is kept that
+    // the server would never learn of. An operation is stored under its id,
+    // replacing what was stored under that id.
+    virtual QCoro::Task<void> writeChanges(QList<MessageChange> changes, PendingOperationsWrite queue) = 0;
     // The operations with status "pending", in the order they were first
     // saved. Rows of an operation type this version does not know are left out.
     virtual QCoro::Task<QList<PendingOperation>> pendingOperations() = 0;

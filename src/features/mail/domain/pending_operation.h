@@ -2,7 +2,9 @@
 
 #include "features/mail/domain/operation_type.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace ostrel::payload_keys {
@@ -34,6 +36,25 @@ struct PendingOperation {
     int attempts = 0;
 
     bool operator==(const PendingOperation&) const = default;
+};
+
+// A change for the server before it is queued; `target` is the message's
+// remote id.
+struct ServerChange {
+    OperationType type = OperationType::markRead;
+    QVariantMap payload;
+    QString target;
+};
+
+// What the queue of server changes writes to the store in one go: operations
+// stored (new or changed) with status "pending", operations given up on
+// stored as "failed", and the ids of operations done or folded away.
+struct PendingOperationsWrite {
+    QList<PendingOperation> pending;
+    QList<PendingOperation> failed;
+    QStringList removed;
+
+    bool isEmpty() const { return pending.isEmpty() && failed.isEmpty() && removed.isEmpty(); }
 };
 
 } // namespace ostrel

@@ -15,4 +15,16 @@ bool sendMayHaveBeenDelivered(std::exception_ptr failure)
     }
 }
 
+bool sendWasRefused(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OstrelException& error) {
+        const auto advice = error.retryAdvice();
+        return !advice.transient && !advice.mayHaveBeenDelivered;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace ostrel

@@ -10,4 +10,9 @@ namespace ostrel {
 // A failure that is not one of the product's own says nothing of the kind.
 bool sendMayHaveBeenDelivered(std::exception_ptr failure);
 
+// Whether the failure is a refusal that trying again will not change (an SMTP
+// 5xx reply, an HTTP 4xx other than 408 and 429, an attachment that cannot be
+// read), as the failure itself says. Anything else may pass.
+bool sendWasRefused(std::exception_ptr failure);
+
 } // namespace ostrel

@@ -16,6 +16,14 @@ struct MessageFlags {
     std::optional<QString> screeningState;
 };
 
+// A user's change to one stored message: its folder, its flags, or both.
+struct MessageChange {
+    QString accountId;
+    QString remoteId;
+    std::optional<QString> folder;
+    MessageFlags flags;
+};
+
 // The header of one message as the store keeps it.
 struct StoredMessage {
     QString accountId;

@@ -239,9 +239,10 @@ QCoro::Task<void> LibetpanImapSession::restoreFromArchive(QString messageId)
 
 QCoro::Task<void> LibetpanImapSession::sendMessage(DraftMessage draft, QString fromAddress)
 {
+    const QString token = draft.messageIdToken.isEmpty() ? newMessageIdToken() : draft.messageIdToken;
     return runOnWorker(m_settings.workers, [sender = SmtpSender(m_config, m_settings), draft = std::move(draft),
                         fromAddress = std::move(fromAddress), date = QDateTime::currentDateTime(),
-                        token = newMessageIdToken()] {
+                        token] {
         sender.send(buildOutgoingMessage(draft, fromAddress, date, token));
     });
 }

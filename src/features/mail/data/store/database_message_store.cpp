@@ -3,9 +3,11 @@
 #include "core/db/app_database.h"
 #include "core/db/message_search_index.h"
 #include "core/text/case_folding.h"
+#include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/data/store/account_settings_codec.h"
 #include "features/mail/data/store/draft_extras_codec.h"
 #include "features/mail/data/store/message_columns.h"
+#include "features/mail/data/store/message_rows.h"
 #include "features/mail/data/store/message_search_query.h"
 #include "features/mail/data/store/sync_cursor_codec.h"
 
@@ -101,6 +103,40 @@ LocalDraft draftFrom(const SqlRow& row)
 }
 
 } // namespace
+
+namespace message_rows {
+
+void writeFlags(SqlConnection& sql, const QString& key, const MessageFlags& flags)
+{
+    QStringList assignments;
+    SqlParams params{key};
+    const auto assign = [&](const char* column, SqlValue value) {
+        params.append(std::move(value));
+        assignments.append(QStringLiteral("\"%1\" = ?%2").arg(QLatin1String(column)).arg(params.size()));
+    };
+    if (flags.isRead) {
+        assign("is_read", flag(*flags.isRead));
+    }
+    if (flags.isStarred) {
+        assign("is_flagged", flag(*flags.isStarred));
+    }
+    if (flags.screeningState) {
+        assign("screening_state", *flags.screeningState);
+    }
+    if (!assignments.isEmpty()) {
+        sql.execute(QStringLiteral(R"(UPDATE "messages" SET %1 WHERE "id" = ?1)").arg(assignments.join(QLatin1String(", "))),
+                    params);
+    }
+}
+
+void file(SqlConnection& sql, const QString& accountId, const QString& remoteId, const QString& folder)
+{
+    ensureMailbox(sql, accountId, folder);
+    sql.execute(QStringLiteral(R"(UPDATE "messages" SET "mailbox_id" = ?2 WHERE "id" = ?1)"),
+                {messageKey(accountId, remoteId), folder});
+}
+
+} // namespace message_rows
 
 DatabaseMessageStore::DatabaseMessageStore(std::shared_ptr<AppDatabase> database)
     : m_database(std::move(database))
@@ -259,36 +295,15 @@ QCoro::Task<void> DatabaseMessageStore::removeMessage(QString accountId, QString
 
 QCoro::Task<void> DatabaseMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlags flags)
 {
-    QStringList assignments;
-    SqlParams params{messageKey(accountId, remoteId)};
-    const auto assign = [&](const char* column, SqlValue value) {
-        params.append(std::move(value));
-        assignments.append(QStringLiteral("\"%1\" = ?%2").arg(QLatin1String(column)).arg(params.size()));
-    };
-    if (flags.isRead) {
-        assign("is_read", flag(*flags.isRead));
-    }
-    if (flags.isStarred) {
-        assign("is_flagged", flag(*flags.isStarred));
-    }
-    if (flags.screeningState) {
-        assign("screening_state", *flags.screeningState);
-    }
-    return m_database->run([assignments, params](SqlConnection& sql) {
-        if (!assignments.isEmpty()) {
-            sql.execute(QStringLiteral(R"(UPDATE "messages" SET %1 WHERE "id" = ?1)")
-                            .arg(assignments.join(QLatin1String(", "))),
-                        params);
-        }
+    return m_database->run([key = messageKey(accountId, remoteId), flags](SqlConnection& sql) {
+        message_rows::writeFlags(sql, key, flags);
     });
 }
 
 QCoro::Task<void> DatabaseMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
 {
     return m_database->transaction([accountId, remoteId, folder](SqlConnection& sql) {
-        ensureMailbox(sql, accountId, folder);
-        sql.execute(QStringLiteral(R"(UPDATE "messages" SET "mailbox_id" = ?2 WHERE "id" = ?1)"),
-                    {messageKey(accountId, remoteId), folder});
+        message_rows::file(sql, accountId, remoteId, folder);
     });
 }
 
@@ -528,16 +543,78 @@ QCoro::Task<QStringList> DatabaseMessageStore::dueSnoozes(QString accountId, QDa
 
 // Drafts and outbox
 
+namespace {
+
+SqlUpsert draftRow(const LocalDraft& draft)
+{
+    return SqlUpsert(QStringLiteral("drafts"))
+        .key(QStringLiteral("id"), draft.id)
+        .set(QStringLiteral("account_id"), draft.accountId)
+        .set(QStringLiteral("recipients_json"), encodeDraftExtras(draft))
+        .set(QStringLiteral("subject"), sqlValueOf(draft.subject))
+        .set(QStringLiteral("body"), draft.body)
+        .set(QStringLiteral("in_reply_to"), sqlValueOf(draft.inReplyTo))
+        .set(QStringLiteral("updated_at"), epochSeconds(draft.updatedAt));
+}
+
+std::optional<LocalDraft> storedDraft(SqlConnection& sql, const QString& draftId)
+{
+    const auto rows = sql.query(QStringLiteral(R"(SELECT "id", "account_id", "recipients_json", "subject", )"
+                                               R"("body", "in_reply_to", "updated_at" FROM "drafts" WHERE "id" = ?1)"),
+                                {draftId});
+    return rows.isEmpty() ? std::nullopt : std::optional(draftFrom(rows.first()));
+}
+
+bool wentOut(SqlConnection& sql, const LocalDraft& draft)
+{
+    return !sql.query(QStringLiteral(R"(SELECT 1 FROM "messages" WHERE "id" = ?1)"),
+                      {messageKey(draft.accountId, sentCopyRemoteId(draft.id))})
+                .isEmpty();
+}
+
+} // namespace
+
 QCoro::Task<void> DatabaseMessageStore::saveDraft(LocalDraft draft)
 {
-    return m_database->upsert(SqlUpsert(QStringLiteral("drafts"))
-                                  .key(QStringLiteral("id"), draft.id)
-                                  .set(QStringLiteral("account_id"), draft.accountId)
-                                  .set(QStringLiteral("recipients_json"), encodeDraftExtras(draft))
-                                  .set(QStringLiteral("subject"), sqlValueOf(draft.subject))
-                                  .set(QStringLiteral("body"), draft.body)
-                                  .set(QStringLiteral("in_reply_to"), sqlValueOf(draft.inReplyTo))
-                                  .set(QStringLiteral("updated_at"), epochSeconds(draft.updatedAt)));
+    return m_database->upsert(draftRow(draft));
+}
+
+QCoro::Task<bool> DatabaseMessageStore::replaceDraft(LocalDraft draft, QString whenStatus)
+{
+    return m_database->transaction([draft, whenStatus](SqlConnection& sql) {
+        const auto stored = storedDraft(sql, draft.id);
+        if (!stored || stored->status != whenStatus) {
+            return false;
+        }
+        sql.upsert(draftRow(draft));
+        return true;
+    });
+}
+
+QCoro::Task<bool> DatabaseMessageStore::saveDraftUnlessSent(LocalDraft draft)
+{
+    return m_database->transaction([draft](SqlConnection& sql) {
+        const auto stored = storedDraft(sql, draft.id);
+        if ((stored && stored->status == draft_statuses::sending) || wentOut(sql, draft)) {
+            return false;
+        }
+        sql.upsert(draftRow(draft));
+        return true;
+    });
+}
+
+QCoro::Task<std::optional<LocalDraft>> DatabaseMessageStore::claimForSending(QString accountId, QString draftId,
+                                                                            QDateTime now)
+{
+    return m_database->durableTransaction([accountId, draftId, now](SqlConnection& sql) -> std::optional<LocalDraft> {
+        const auto stored = storedDraft(sql, draftId);
+        if (!stored || stored->accountId != accountId || !isClaimable(*stored, now) || wentOut(sql, *stored)) {
+            return std::nullopt;
+        }
+        auto claimed = stored->withStatus(draft_statuses::sending, now);
+        sql.upsert(draftRow(claimed));
+        return claimed;
+    });
 }
 
 QCoro::Task<void> DatabaseMessageStore::deleteDraft(QString accountId, QString draftId)

@@ -59,14 +59,17 @@ public:
     QCoro::Task<QStringList> dueSnoozes(QString accountId, QDateTime now) override;
 
     QCoro::Task<void> saveDraft(LocalDraft draft) override;
+    QCoro::Task<bool> replaceDraft(LocalDraft draft, QString whenStatus) override;
+    QCoro::Task<bool> saveDraftUnlessSent(LocalDraft draft) override;
+    QCoro::Task<std::optional<LocalDraft>> claimForSending(QString accountId, QString draftId,
+                                                           QDateTime now) override;
     QCoro::Task<void> deleteDraft(QString accountId, QString draftId) override;
     QCoro::Task<QList<LocalDraft>> draftsFor(QString accountId, std::optional<QString> status = std::nullopt) override;
 
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature) override;
 
-    QCoro::Task<void> savePendingOperation(PendingOperation operation, QString status) override;
-    QCoro::Task<void> deletePendingOperation(QString id) override;
+    QCoro::Task<void> writeChanges(QList<MessageChange> changes, PendingOperationsWrite queue) override;
     QCoro::Task<QList<PendingOperation>> pendingOperations() override;
 
 private:

@@ -1,31 +1,49 @@
 // DatabaseMessageStore: the queued server changes, in the pending_operations
 // table, so that changes made while offline still reach the server after a
-// restart.
+// restart, written in one transaction with the local changes they replay.
 
 #include "features/mail/data/store/database_message_store.h"
 
 #include "core/db/app_database.h"
+#include "features/mail/data/store/message_rows.h"
 #include "features/mail/data/store/operation_payload_codec.h"
 
 namespace ostrel {
 
-QCoro::Task<void> DatabaseMessageStore::savePendingOperation(PendingOperation operation, QString status)
+namespace {
+
+void saveOperation(SqlConnection& sql, const PendingOperation& operation, const QString& status)
 {
-    return m_database->upsert(SqlUpsert(QStringLiteral("pending_operations"))
-                                  .key(QStringLiteral("id"), operation.id)
-                                  .set(QStringLiteral("account_id"),
-                                       operation.payload.value(payload_keys::account).toString())
-                                  .set(QStringLiteral("op_type"), operationTypeName(operation.type))
-                                  .set(QStringLiteral("target"), operation.target)
-                                  .set(QStringLiteral("payload_json"), encodeOperationPayload(operation.payload))
-                                  .set(QStringLiteral("attempts"), qint64(operation.attempts))
-                                  .set(QStringLiteral("status"), status));
+    sql.upsert(SqlUpsert(QStringLiteral("pending_operations"))
+                   .key(QStringLiteral("id"), operation.id)
+                   .set(QStringLiteral("account_id"), operation.payload.value(payload_keys::account).toString())
+                   .set(QStringLiteral("op_type"), operationTypeName(operation.type))
+                   .set(QStringLiteral("target"), operation.target)
+                   .set(QStringLiteral("payload_json"), encodeOperationPayload(operation.payload))
+                   .set(QStringLiteral("attempts"), qint64(operation.attempts))
+                   .set(QStringLiteral("status"), status));
 }
 
-QCoro::Task<void> DatabaseMessageStore::deletePendingOperation(QString id)
+} // namespace
+
+QCoro::Task<void> DatabaseMessageStore::writeChanges(QList<MessageChange> changes, PendingOperationsWrite queue)
 {
-    return m_database->run([id](SqlConnection& sql) {
-        sql.execute(QStringLiteral(R"(DELETE FROM "pending_operations" WHERE "id" = ?1)"), {id});
+    return m_database->transaction([changes, queue](SqlConnection& sql) {
+        for (const auto& change : changes) {
+            if (change.folder) {
+                message_rows::file(sql, change.accountId, change.remoteId, *change.folder);
+            }
+            message_rows::writeFlags(sql, messageKey(change.accountId, change.remoteId), change.flags);
+        }
+        for (const auto& operation : queue.failed) {
+            saveOperation(sql, operation, operation_statuses::failed);
+        }
+        for (const auto& id : queue.removed) {
+            sql.execute(QStringLiteral(R"(DELETE FROM "pending_operations" WHERE "id" = ?1)"), {id});
+        }
+        for (const auto& operation : queue.pending) {
+            saveOperation(sql, operation, operation_statuses::pending);
+        }
     });
 }
 

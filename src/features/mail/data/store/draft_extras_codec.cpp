@@ -68,6 +68,9 @@ QString encodeDraftExtras(const LocalDraft& draft)
     object["includeSignature"] = draft.includeSignature;
     object["attachmentPaths"] = textArray(draft.attachmentPaths);
     object["forwardOf"] = textOrNull(draft.forwardOf);
+    if (draft.failure) {
+        object["failure"] = draft.failure->toStdString();
+    }
     return QString::fromStdString(object.dump());
 }
 
@@ -92,6 +95,7 @@ LocalDraft decodeDraftExtras(LocalDraft draft, const QString& json)
         || includeSignature->get<bool>();
     draft.attachmentPaths = textListAt(object, "attachmentPaths");
     draft.forwardOf = textAt(object, "forwardOf");
+    draft.failure = textAt(object, "failure");
     return draft;
 }
 

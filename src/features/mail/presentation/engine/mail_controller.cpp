@@ -40,6 +40,7 @@ QCoro::Task<QHash<QString, QString>> syncOneAccount(std::shared_ptr<MessageStore
 
 MailController::MailController(Dependencies dependencies)
     : m_deps(std::move(dependencies))
+    , m_syncRun([this] { return syncPass(); })
 {
     if (!m_deps.clock) {
         m_deps.clock = std::make_shared<SystemClock>();
@@ -101,6 +102,11 @@ QCoro::Task<void> MailController::ensureRestored()
     publish({.accounts = ids});
     co_await holdInterruptedSends(store, ids);
     co_await reloadAll(store);
+    // Changes made before the program last ended go out now, not only after
+    // the next action or sync.
+    for (const auto& account : ids) {
+        replayBehind(account);
+    }
     ensureScheduler();
 }
 
@@ -144,6 +150,11 @@ QCoro::Task<void> MailController::loadMore()
 }
 
 QCoro::Task<void> MailController::sync()
+{
+    co_await within(m_syncRun.run());
+}
+
+QCoro::Task<void> MailController::syncPass()
 {
     if (m_state.value().accounts.isEmpty()) {
         co_return;
@@ -195,6 +206,11 @@ QCoro::Task<void> MailController::runSync(std::shared_ptr<MessageStore> store)
         }
     }
 
+    // The pass reached the servers (or found them away): what the user
+    // changed meanwhile follows, then what waits in the outbox.
+    for (const auto& account : accounts) {
+        co_await drain(account);
+    }
     co_await flushOutbox();
     co_await reloadAll(store);
 
@@ -245,7 +261,12 @@ QCoro::Task<void> MailController::connectWith(std::function<QCoro::Task<Connecte
             m_scope.start(m_deps.accountBackup->backupAccount(account.email, account.providerType));
         }
         ensureScheduler();
+        // A pass already under way read the accounts before this one came.
+        const bool passUnderWay = m_syncRun.isRunning();
         co_await sync();
+        if (passUnderWay) {
+            co_await sync();
+        }
     } catch (...) {
         rethrowIfDisposed();
         failure = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/async/observable_value.h"
+#include "core/async/shared_run.h"
 #include "core/async/task_scope.h"
 #include "core/async/timer.h"
 #include "core/notifications/notifications.h"
@@ -12,6 +13,7 @@
 #include "features/mail/domain/mail_connections.h"
 #include "features/mail/domain/mail_message.h"
 #include "features/mail/domain/operation_type.h"
+#include "features/mail/domain/pending_operation.h"
 #include "features/mail/domain/stored_body.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_scheduler.h"
@@ -78,6 +80,7 @@ public:
 
     // Start-up, sync, connection, paging
     QCoro::Task<void> ensureRestored();
+    // Joins the pass under way, if any, instead of starting a second one.
     QCoro::Task<void> sync();
     QCoro::Task<void> connectImap(ImapConfig config);
     // Signs in to a "gmail" or "microsoft" account through the browser, then
@@ -102,10 +105,15 @@ public:
     QCoro::Task<QString> saveAttachmentToDisk(StoredMessage message, MailAttachment attachment);
 
     // Sending
-    QCoro::Task<void> saveEditorDraft(LocalDraft draft);
+    // False, and nothing saved, when the message is being sent or went out.
+    QCoro::Task<bool> saveEditorDraft(LocalDraft draft);
     QCoro::Task<void> deleteEditorDraft(QString accountId, QString draftId);
     QCoro::Task<void> sendLater(LocalDraft draft);
-    QCoro::Task<void> cancelSend(QString accountId, QString draftId);
+    // Puts a held message ("not_sent" or "unconfirmed") back in the outbox,
+    // to go at once: the user's Try again and Send anyway.
+    QCoro::Task<void> sendAgain(LocalDraft draft);
+    // False when it came too late: the message is being sent or went out.
+    QCoro::Task<bool> cancelSend(QString accountId, QString draftId);
     QCoro::Task<SendOutcome> sendEditor(LocalDraft draft);
     QCoro::Task<void> flushOutbox();
 
@@ -129,6 +137,7 @@ private:
     QCoro::Task<std::shared_ptr<MessageStore>> store();
     QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
     QCoro::Task<void> reloadAll(std::shared_ptr<MessageStore> store);
+    QCoro::Task<void> syncPass();
     QCoro::Task<void> runSync(std::shared_ptr<MessageStore> store);
     // The one connection path: register, back up, schedule, sync; or
     // "Could not connect: …".
@@ -138,10 +147,13 @@ private:
     QCoro::Task<void> timedSync();
     void removeFromList(const StoredMessage& message);
 
-    QCoro::Task<void> enqueue(const StoredMessage& message, OperationType type, QVariantMap extra = {});
+    // Makes the changes in the store together with the server changes that
+    // replay them, shows the result, and replays each account's queue in the
+    // background: no action waits for the network.
+    QCoro::Task<void> change(QList<MessageChange> changes, QList<ServerChange> serverChanges);
+    QCoro::Task<void> file(StoredMessage message, QString folder, OperationType type);
+    void replayBehind(const QString& accountId);
     QCoro::Task<void> drain(QString accountId);
-    QCoro::Task<void> changeAndReplay(StoredMessage message, OperationType type);
-    QCoro::Task<void> fileAndReplay(StoredMessage message, QString folder, OperationType type);
     void pushRule(const QString& accountId, const SenderRule& rule);
     // Flushes the outbox when the queued message due first falls due; an
     // earlier time than the one already set wins.
@@ -153,6 +165,7 @@ private:
     std::shared_ptr<ServerChangeQueue> m_changes;
     std::shared_ptr<OutboxFlusher> m_outbox;
     std::unique_ptr<SyncScheduler> m_scheduler;
+    SharedRun m_syncRun;
     std::shared_ptr<SendReports> m_sendReports = std::make_shared<SendReports>();
     Timer* m_outboxTimer = nullptr;
     std::optional<QDateTime> m_outboxDue;

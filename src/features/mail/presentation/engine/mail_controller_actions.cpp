@@ -1,6 +1,7 @@
-// MailController: actions on messages. Each changes the store at once, queues
-// the matching server change, replays the account's queue and reloads; a
-// server that cannot be reached leaves the change queued, never undone.
+// MailController: actions on messages. Each changes the store and queues the
+// matching server change in one transaction, shows the result, and replays the
+// account's queue behind it, so no action waits for the network; a server
+// that cannot be reached leaves the change queued, never undone.
 
 #include "features/mail/presentation/engine/mail_controller.h"
 
@@ -10,14 +11,47 @@
 #include "features/mail/presentation/engine/server_change_queue.h"
 #include "features/screening/domain/screening_engine.h"
 
+#include <QSet>
+
 namespace ostrel {
 
-QCoro::Task<void> MailController::enqueue(const StoredMessage& message, OperationType type, QVariantMap extra)
+namespace {
+
+ServerChange serverChangeFor(const StoredMessage& message, OperationType type, QVariantMap extra = {})
 {
-    QVariantMap payload = std::move(extra);
-    payload.insert(payload_keys::account, message.accountId);
-    auto queued = m_changes->enqueue(type, std::move(payload), message.remoteId);
-    co_await within(std::move(queued));
+    extra.insert(payload_keys::account, message.accountId);
+    return ServerChange{.type = type, .payload = std::move(extra), .target = message.remoteId};
+}
+
+MessageChange flagsOf(const StoredMessage& message, MessageFlags flags)
+{
+    return MessageChange{.accountId = message.accountId, .remoteId = message.remoteId, .flags = std::move(flags)};
+}
+
+MessageChange folderOf(const StoredMessage& message, QString folder)
+{
+    return MessageChange{.accountId = message.accountId, .remoteId = message.remoteId, .folder = std::move(folder)};
+}
+
+} // namespace
+
+QCoro::Task<void> MailController::change(QList<MessageChange> changes, QList<ServerChange> serverChanges)
+{
+    QSet<QString> accounts;
+    for (const auto& change : changes) {
+        accounts.insert(change.accountId);
+    }
+    co_await within(m_changes->record(std::move(changes), std::move(serverChanges)));
+    auto store = co_await this->store();
+    co_await reloadAll(store);
+    for (const auto& account : accounts) {
+        replayBehind(account);
+    }
+}
+
+void MailController::replayBehind(const QString& accountId)
+{
+    m_scope.start(drain(accountId));
 }
 
 QCoro::Task<void> MailController::drain(QString accountId)
@@ -28,23 +62,100 @@ QCoro::Task<void> MailController::drain(QString accountId)
     } catch (...) {
         rethrowIfDisposed();
         // Unreachable server or no provider: the changes stay queued for the
-        // next action on this account.
+        // next action on this account, the next sync or the next start.
     }
 }
 
-QCoro::Task<void> MailController::changeAndReplay(StoredMessage message, OperationType type)
+QCoro::Task<std::optional<StoredBody>> MailController::openMessage(StoredMessage message)
 {
-    co_await enqueue(message, type);
-    co_await drain(message.accountId);
+    QList<MessageChange> read{flagsOf(message, {.isRead = true})};
+    QList<ServerChange> replay{serverChangeFor(message, OperationType::markRead)};
+    co_await change(std::move(read), std::move(replay));
+
     auto store = co_await this->store();
-    co_await reloadAll(store);
+    auto body = co_await within(store->bodyFor(message.accountId, message.remoteId));
+    if (body) {
+        co_return body;
+    }
+    try {
+        auto provider = co_await providerFor(message.accountId);
+        const auto full = co_await within(provider->fetchMessage(message.remoteId));
+        co_await within(store->saveBody(message.accountId, message.remoteId, full.plainText, full.html));
+        co_await within(store->saveAttachments(message.accountId, message.remoteId, full.attachments));
+        co_return StoredBody{.plainText = full.plainText, .html = full.html};
+    } catch (...) {
+        rethrowIfDisposed();
+    }
+    // Shown from the preview; nothing stored, so the next opening tries again.
+    co_return StoredBody{.plainText = message.preview, .html = std::nullopt};
 }
 
-QCoro::Task<void> MailController::fileAndReplay(StoredMessage message, QString folder, OperationType type)
+QCoro::Task<void> MailController::setRead(StoredMessage message, bool read)
 {
+    QList<MessageChange> changes{flagsOf(message, {.isRead = read})};
+    QList<ServerChange> replay{serverChangeFor(message, read ? OperationType::markRead : OperationType::markUnread)};
+    co_await change(std::move(changes), std::move(replay));
+}
+
+QCoro::Task<void> MailController::markAllRead()
+{
+    // Every unread inbox message in the store, not only the loaded page.
     auto store = co_await this->store();
-    co_await within(store->setFolder(message.accountId, message.remoteId, folder));
-    co_await changeAndReplay(message, type);
+    QList<MessageChange> changes;
+    QList<ServerChange> replay;
+    const auto accounts = m_state.value().accounts;
+    for (const auto& account : accounts) {
+        const auto unread = co_await within(store->unreadInboxIds(account));
+        for (const auto& remoteId : unread) {
+            const StoredMessage message{.accountId = account, .remoteId = remoteId};
+            changes.append(flagsOf(message, {.isRead = true}));
+            replay.append(serverChangeFor(message, OperationType::markRead));
+        }
+    }
+    co_await change(std::move(changes), std::move(replay));
+}
+
+QCoro::Task<void> MailController::toggleStar(StoredMessage message)
+{
+    const bool starred = !message.isStarred;
+    QList<MessageChange> changes{flagsOf(message, {.isStarred = starred})};
+    QList<ServerChange> replay{serverChangeFor(message, starred ? OperationType::star : OperationType::unstar)};
+    co_await change(std::move(changes), std::move(replay));
+}
+
+QCoro::Task<void> MailController::archive(StoredMessage message)
+{
+    co_await file(std::move(message), folders::archive, OperationType::archive);
+}
+
+QCoro::Task<void> MailController::deleteMessage(StoredMessage message)
+{
+    co_await file(std::move(message), folders::trash, OperationType::deleteMessage);
+}
+
+QCoro::Task<void> MailController::reportSpam(StoredMessage message)
+{
+    co_await file(std::move(message), folders::trash, OperationType::markSpam);
+}
+
+QCoro::Task<void> MailController::file(StoredMessage message, QString folder, OperationType type)
+{
+    QList<MessageChange> changes{folderOf(message, std::move(folder))};
+    QList<ServerChange> replay{serverChangeFor(message, type)};
+    co_await change(std::move(changes), std::move(replay));
+}
+
+QCoro::Task<void> MailController::restore(StoredMessage message, QString fromFolder)
+{
+    QVariantMap extra;
+    extra.insert(payload_keys::mailbox, folders::inbox);
+    extra.insert(payload_keys::from, fromFolder);
+    if (message.rfcMessageId) {
+        extra.insert(payload_keys::rfcMessageId, *message.rfcMessageId);
+    }
+    QList<MessageChange> changes{folderOf(message, folders::inbox)};
+    QList<ServerChange> replay{serverChangeFor(message, OperationType::move, std::move(extra))};
+    co_await change(std::move(changes), std::move(replay));
 }
 
 void MailController::removeFromList(const StoredMessage& message)
@@ -54,103 +165,6 @@ void MailController::removeFromList(const StoredMessage& message)
         return shown.accountId == message.accountId && shown.remoteId == message.remoteId;
     });
     publish({.messages = messages});
-}
-
-QCoro::Task<std::optional<StoredBody>> MailController::openMessage(StoredMessage message)
-{
-    auto store = co_await this->store();
-    const MessageFlags flags{.isRead = true};
-    co_await within(store->setMessageFlags(message.accountId, message.remoteId, flags));
-    co_await enqueue(message, OperationType::markRead);
-    co_await drain(message.accountId);
-
-    auto body = co_await within(store->bodyFor(message.accountId, message.remoteId));
-    if (!body) {
-        try {
-            auto provider = co_await providerFor(message.accountId);
-            const auto full = co_await within(provider->fetchMessage(message.remoteId));
-            co_await within(store->saveBody(message.accountId, message.remoteId, full.plainText, full.html));
-            co_await within(store->saveAttachments(message.accountId, message.remoteId, full.attachments));
-            body = StoredBody{.plainText = full.plainText, .html = full.html};
-        } catch (...) {
-            rethrowIfDisposed();
-            // Shown from the preview; nothing stored, so the next opening tries again.
-            body = StoredBody{.plainText = message.preview, .html = std::nullopt};
-        }
-    }
-    co_await reloadAll(store);
-    co_return body;
-}
-
-QCoro::Task<void> MailController::setRead(StoredMessage message, bool read)
-{
-    auto store = co_await this->store();
-    const MessageFlags flags{.isRead = read};
-    co_await within(store->setMessageFlags(message.accountId, message.remoteId, flags));
-    co_await changeAndReplay(message, read ? OperationType::markRead : OperationType::markUnread);
-}
-
-QCoro::Task<void> MailController::markAllRead()
-{
-    // Every unread inbox message in the store, not only the loaded page.
-    auto store = co_await this->store();
-    const auto accounts = m_state.value().accounts;
-    for (const auto& account : accounts) {
-        const auto unread = co_await within(store->unreadInboxIds(account));
-        for (const auto& remoteId : unread) {
-            const MessageFlags flags{.isRead = true};
-            co_await within(store->setMessageFlags(account, remoteId, flags));
-            const StoredMessage message{.accountId = account, .remoteId = remoteId};
-            co_await enqueue(message, OperationType::markRead);
-        }
-    }
-    for (const auto& account : accounts) {
-        co_await drain(account);
-    }
-    co_await reloadAll(store);
-}
-
-QCoro::Task<void> MailController::toggleStar(StoredMessage message)
-{
-    const bool starred = !message.isStarred;
-    auto store = co_await this->store();
-    const MessageFlags flags{.isStarred = starred};
-    co_await within(store->setMessageFlags(message.accountId, message.remoteId, flags));
-    co_await changeAndReplay(message, starred ? OperationType::star : OperationType::unstar);
-}
-
-QCoro::Task<void> MailController::archive(StoredMessage message)
-{
-    co_await fileAndReplay(std::move(message), folders::archive, OperationType::archive);
-}
-
-QCoro::Task<void> MailController::deleteMessage(StoredMessage message)
-{
-    co_await fileAndReplay(std::move(message), folders::trash, OperationType::deleteMessage);
-}
-
-QCoro::Task<void> MailController::reportSpam(StoredMessage message)
-{
-    auto store = co_await this->store();
-    co_await within(store->setFolder(message.accountId, message.remoteId, folders::trash));
-    removeFromList(message);
-    co_await enqueue(message, OperationType::markSpam);
-    co_await drain(message.accountId);
-}
-
-QCoro::Task<void> MailController::restore(StoredMessage message, QString fromFolder)
-{
-    auto store = co_await this->store();
-    co_await within(store->setFolder(message.accountId, message.remoteId, folders::inbox));
-    QVariantMap extra;
-    extra.insert(payload_keys::mailbox, folders::inbox);
-    extra.insert(payload_keys::from, fromFolder);
-    if (message.rfcMessageId) {
-        extra.insert(payload_keys::rfcMessageId, *message.rfcMessageId);
-    }
-    co_await enqueue(message, OperationType::move, std::move(extra));
-    co_await drain(message.accountId);
-    co_await reloadAll(store);
 }
 
 QCoro::Task<void> MailController::snooze(StoredMessage message, QDateTime until)

@@ -10,10 +10,10 @@
 
 namespace ostrel {
 
-QCoro::Task<void> MailController::saveEditorDraft(LocalDraft draft)
+QCoro::Task<bool> MailController::saveEditorDraft(LocalDraft draft)
 {
     auto store = co_await this->store();
-    co_await within(store->saveDraft(std::move(draft)));
+    co_return co_await within(store->saveDraftUnlessSent(std::move(draft)));
 }
 
 QCoro::Task<void> MailController::setSignature(QString accountId, std::optional<QString> signature)
@@ -55,10 +55,22 @@ void MailController::flushOutboxAt(const QDateTime& due)
     });
 }
 
-QCoro::Task<void> MailController::cancelSend(QString accountId, QString draftId)
+QCoro::Task<bool> MailController::cancelSend(QString accountId, QString draftId)
 {
     auto store = co_await this->store();
-    co_await within(m_outbox->cancel(store, std::move(accountId), std::move(draftId)));
+    co_return co_await within(m_outbox->cancel(store, std::move(accountId), std::move(draftId)));
+}
+
+QCoro::Task<void> MailController::sendAgain(LocalDraft draft)
+{
+    const auto now = m_deps.clock->now();
+    auto queued = draft.withStatus(draft_statuses::outbox, now, std::optional<QDateTime>());
+    queued.failure.reset();
+    auto store = co_await this->store();
+    const bool held = co_await within(store->replaceDraft(queued, draft.status));
+    if (held) {
+        flushOutboxAt(now);
+    }
 }
 
 QCoro::Task<SendOutcome> MailController::sendEditor(LocalDraft draft)

@@ -28,11 +28,6 @@ private:
     QString m_draftId;
 };
 
-bool isDue(const LocalDraft& draft, const QDateTime& now)
-{
-    return !draft.sendAfter || *draft.sendAfter <= now;
-}
-
 std::optional<LocalDraft> findDraft(const QList<LocalDraft>& drafts, const QString& id)
 {
     for (const auto& draft : drafts) {
@@ -79,7 +74,7 @@ QCoro::Task<std::optional<QDateTime>> OutboxFlusher::flushIn(std::shared_ptr<Sta
     for (const auto& account : accounts) {
         const auto drafts = co_await store->draftsFor(account, draft_statuses::outbox);
         for (const auto& draft : drafts) {
-            if (!isDue(draft, state->clock->now())) {
+            if (!isClaimable(draft, state->clock->now())) {
                 if (!nextDue || *draft.sendAfter < *nextDue) {
                     nextDue = draft.sendAfter;
                 }
@@ -98,44 +93,55 @@ QCoro::Task<std::optional<QDateTime>> OutboxFlusher::flushIn(std::shared_ptr<Sta
 QCoro::Task<void> OutboxFlusher::sendQueued(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                             LocalDraft listed)
 {
-    if (state->stopped || state->inFlight.contains(listed.id) || state->sent.contains(listed.id)) {
+    if (state->stopped) {
         co_return;
     }
-    InFlightMark mark(state->inFlight, listed.id);
-    // Read again: an undo or an earlier send may have changed it since the
-    // list was read. An undo that comes from now on sees the mark and leaves
-    // the draft alone.
-    const auto outbox = co_await store->draftsFor(listed.accountId, draft_statuses::outbox);
-    const auto current = findDraft(outbox, listed.id);
-    if (!current || !isDue(*current, state->clock->now()) || state->stopped) {
+    // The claim decides: an undo, an edit, a delete or another send since
+    // the list was read leaves nothing to claim.
+    const auto claimed = co_await store->claimForSending(listed.accountId, listed.id, state->clock->now());
+    if (!claimed) {
         co_return;
     }
-    co_await store->saveDraft(current->withStatus(draft_statuses::sending, state->clock->now()));
-    const Delivery delivery = co_await deliver(state, store, *current, *current);
-    state->reports->publish(SendReport{.draftId = listed.id, .outcome = delivery.outcome, .failure = delivery.failure});
+    const InFlightMark mark(state->inFlight, listed.id);
+    const auto delivery = co_await deliver(state, store, *claimed);
+    if (delivery) {
+        state->reports->publish(
+            SendReport{.draftId = listed.id, .outcome = delivery->outcome, .failure = delivery->failure});
+    }
 }
 
 QCoro::Task<SendOutcome> OutboxFlusher::sendNowIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                                   LocalDraft draft)
 {
-    const auto queued = draft.withStatus(draft_statuses::outbox, state->clock->now());
-    if (state->stopped || state->inFlight.contains(draft.id) || state->sent.contains(draft.id)) {
-        // Not ours to send now: the outbox (or the send under way) takes it.
+    // Through the outbox like any queued message, so that a send interrupted
+    // by the end of the program is never repeated by itself.
+    const auto queued = draft.withStatus(draft_statuses::outbox, state->clock->now(), std::optional<QDateTime>());
+    if (state->stopped) {
         co_return SendOutcome::queued;
     }
-    InFlightMark mark(state->inFlight, draft.id);
-    const Delivery delivery = co_await deliver(state, store, draft, queued);
-    co_return delivery.outcome;
+    const bool saved = co_await store->saveDraftUnlessSent(queued);
+    if (!saved) {
+        // Being sent, or gone out already.
+        co_return SendOutcome::queued;
+    }
+    const auto claimed = co_await store->claimForSending(draft.accountId, draft.id, state->clock->now());
+    if (!claimed) {
+        // Another flush took it.
+        co_return SendOutcome::queued;
+    }
+    const InFlightMark mark(state->inFlight, draft.id);
+    const auto delivery = co_await deliver(state, store, *claimed);
+    co_return delivery ? delivery->outcome : SendOutcome::queued;
 }
 
-QCoro::Task<OutboxFlusher::Delivery> OutboxFlusher::deliver(std::shared_ptr<State> state,
-                                                             std::shared_ptr<MessageStore> store, LocalDraft draft,
-                                                             LocalDraft ifNotSent)
+QCoro::Task<std::optional<OutboxFlusher::Delivery>> OutboxFlusher::deliver(std::shared_ptr<State> state,
+                                                                            std::shared_ptr<MessageStore> store,
+                                                                            LocalDraft claimed)
 {
     std::exception_ptr failure;
     try {
-        auto provider = co_await providerForAccount(store, state->connections, draft.accountId);
-        auto message = co_await composeLocal(store, draft, provider);
+        auto provider = co_await providerForAccount(store, state->connections, claimed.accountId);
+        auto message = co_await composeLocal(store, claimed, provider);
         co_await provider->send(std::move(message));
     } catch (...) {
         failure = std::current_exception();
@@ -143,25 +149,37 @@ QCoro::Task<OutboxFlusher::Delivery> OutboxFlusher::deliver(std::shared_ptr<Stat
 
     if (failure) {
         const QString why = errorText(failure);
+        Delivery delivery{.outcome = SendOutcome::queued, .failure = why};
+        auto held = claimed.withStatus(draft_statuses::outbox, state->clock->now());
         if (sendMayHaveBeenDelivered(failure)) {
-            co_await store->saveDraft(draft.withStatus(draft_statuses::unconfirmed, state->clock->now()));
-            co_return Delivery{.outcome = SendOutcome::unconfirmed, .failure = why};
+            delivery.outcome = SendOutcome::unconfirmed;
+            held.status = draft_statuses::unconfirmed;
+        } else if (sendWasRefused(failure)) {
+            delivery.outcome = SendOutcome::notSent;
+            held.status = draft_statuses::notSent;
+            held.failure = why;
         }
-        co_await store->saveDraft(ifNotSent);
-        co_return Delivery{.outcome = SendOutcome::queued, .failure = why};
+        // Only over the claimed copy: a draft deleted or taken back during
+        // the attempt stays so.
+        const bool kept = co_await store->replaceDraft(held, draft_statuses::sending);
+        if (!kept) {
+            co_return std::nullopt;
+        }
+        co_return delivery;
     }
 
-    // Sent: whatever fails from here on, it is never sent again.
-    state->sent.insert(draft.id);
+    // Sent: its copy in "SENT" is what keeps it from being claimed again.
     try {
-        co_await recordSent(store, draft, state->clock->now());
+        co_await recordSent(store, claimed, state->clock->now());
     } catch (...) {
-        // The message went out; only its copy in "SENT" is missing.
+        // The message went out; only its copy in "SENT" is missing. The draft
+        // stays "sending", which no flush claims.
+        co_return Delivery{.outcome = SendOutcome::sent, .failure = std::nullopt};
     }
     try {
-        co_await store->deleteDraft(draft.accountId, draft.id);
+        co_await store->deleteDraft(claimed.accountId, claimed.id);
     } catch (...) {
-        // Left marked "sending", so no later flush picks it up again.
+        // Left "sending" beside its copy in "SENT": never claimed again.
     }
     co_return Delivery{.outcome = SendOutcome::sent, .failure = std::nullopt};
 }
@@ -171,12 +189,12 @@ QCoro::Task<bool> OutboxFlusher::cancelIn(std::shared_ptr<State> state, std::sha
 {
     const auto outbox = co_await store->draftsFor(accountId, draft_statuses::outbox);
     const auto queued = findDraft(outbox, draftId);
-    // Checked after the read: a send that started meanwhile has the draft.
-    if (!queued || state->inFlight.contains(draftId) || state->sent.contains(draftId)) {
+    if (!queued) {
         co_return false;
     }
-    co_await store->saveDraft(queued->withStatus(draft_statuses::draft, state->clock->now(), std::optional<QDateTime>()));
-    co_return true;
+    // Only while it is still in the outbox: a send that claimed it meanwhile has it.
+    const auto taken = queued->withStatus(draft_statuses::draft, state->clock->now(), std::optional<QDateTime>());
+    co_return co_await store->replaceDraft(taken, draft_statuses::outbox);
 }
 
 } // namespace ostrel

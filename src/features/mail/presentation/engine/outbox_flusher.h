@@ -16,12 +16,13 @@
 
 namespace ostrel {
 
-// Sends what waits in the outbox, and never the same message twice: flushes
-// take turns; a draft is marked in flight (in memory, and as "sending" in the
-// store) before it goes out; a draft that went out is never sent again in
-// this run, even when recording or deleting it failed afterwards; and a send
-// whose failure says it may have delivered is held as "unconfirmed" for the
-// user instead of being retried.
+// Sends what waits in the outbox, each message once: flushes take turns; a
+// draft goes out only after the store's durable claim moved it from "outbox"
+// to "sending", which fails for a draft taken back, deleted, already claimed
+// or already sent; what an attempt writes afterwards replaces only the
+// claimed copy. A send whose failure says it may have delivered is held as
+// "unconfirmed", one the server refused for good as "not_sent" with the
+// reason; both wait for the user instead of being retried.
 //
 // A send that has started finishes its bookkeeping even when the owner is
 // gone (it holds only shared state); `stop()` keeps new sends from starting.
@@ -37,12 +38,12 @@ public:
     // stays in the outbox); a failure to read an outbox list is raised.
     QCoro::Task<std::optional<QDateTime>> flush(std::shared_ptr<MessageStore> store, QStringList accounts);
 
-    // Sends a draft at once. On failure the draft is saved to the outbox
-    // (send time kept) or, when it may have been delivered, held.
+    // Sends a draft at once, through the outbox's claim. On failure the
+    // draft is held as a queued attempt's would be.
     QCoro::Task<SendOutcome> sendNow(std::shared_ptr<MessageStore> store, LocalDraft draft);
 
     // Turns a queued draft back into a draft with no send time. False when it
-    // is not in the outbox any more or is being sent.
+    // is not in the outbox any more: it is being sent or went out.
     QCoro::Task<bool> cancel(std::shared_ptr<MessageStore> store, QString accountId, QString draftId);
 
     // No send starts after this; one already handed to the server finishes.
@@ -57,7 +58,6 @@ private:
         std::shared_ptr<SendReports> reports;
         AsyncMutex flushing;
         QSet<QString> inFlight;
-        QSet<QString> sent;
         bool stopped = false;
     };
 
@@ -73,8 +73,10 @@ private:
                                         LocalDraft listed);
     static QCoro::Task<SendOutcome> sendNowIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                               LocalDraft draft);
-    static QCoro::Task<Delivery> deliver(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
-                                         LocalDraft draft, LocalDraft ifNotSent);
+    // Sends a claimed draft and records how it went; nothing when the draft
+    // was deleted or taken back during the attempt.
+    static QCoro::Task<std::optional<Delivery>> deliver(std::shared_ptr<State> state,
+                                                        std::shared_ptr<MessageStore> store, LocalDraft claimed);
     static QCoro::Task<bool> cancelIn(std::shared_ptr<State> state, std::shared_ptr<MessageStore> store,
                                       QString accountId, QString draftId);
 

@@ -4,6 +4,7 @@
 #include "features/mail/domain/draft_composer.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,7 +12,6 @@ namespace ostrel {
 namespace {
 
 constexpr int kPreviewLength = 140;
-const QString kSentPrefix = QStringLiteral("sent-");
 
 DraftAttachmentData readAttachment(const QString& path)
 {
@@ -23,6 +23,12 @@ DraftAttachmentData readAttachment(const QString& path)
 }
 
 } // namespace
+
+QString messageIdTokenFor(const LocalDraft& draft)
+{
+    const auto identity = (draft.accountId + QLatin1Char('\n') + draft.id).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(32));
+}
 
 QCoro::Task<DraftMessage> composeLocal(std::shared_ptr<MessageStore> store, LocalDraft draft,
                                        std::shared_ptr<MailProvider> provider)
@@ -57,7 +63,9 @@ QCoro::Task<DraftMessage> composeLocal(std::shared_ptr<MessageStore> store, Loca
                      .rfcInReplyTo = draft.rfcInReplyTo,
                      .rfcReferences = draft.rfcReferences,
                      .attachments = attachments};
-    co_return composeDraft(std::move(input));
+    auto message = composeDraft(std::move(input));
+    message.messageIdToken = messageIdTokenFor(draft);
+    co_return message;
 }
 
 StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now)
@@ -67,7 +75,7 @@ StoredMessage sentHeaderFor(const LocalDraft& draft, const QDateTime& now)
         preview.truncate(kPreviewLength);
     }
     return StoredMessage{.accountId = draft.accountId,
-                         .remoteId = kSentPrefix + draft.id,
+                         .remoteId = sentCopyRemoteId(draft.id),
                          .threadId = draft.threadRemoteId,
                          .fromAddress = draft.accountId,
                          .fromDisplay = QStringLiteral("To: ") + draft.to.join(QStringLiteral(", ")),

@@ -11,6 +11,9 @@ enum class SendOutcome {
     // The send failed in a way that may have delivered it; the draft is held
     // ("unconfirmed") for the user to send again or delete.
     unconfirmed,
+    // Refused for good; the draft is held ("not_sent") with the reason for
+    // the user to edit or try again.
+    notSent,
 };
 
 } // namespace ostrel

@@ -12,6 +12,9 @@ QString SendReport::text() const
     case SendOutcome::unconfirmed:
         // Sending again could deliver it twice; the outbox holds it for the user.
         return QStringLiteral("The message may not have been sent. It waits in the Outbox.");
+    case SendOutcome::notSent:
+        return QStringLiteral("Not sent: %1. It waits in the Outbox to be edited or tried again.")
+            .arg(failure.value_or(QStringLiteral("the server refused it")));
     }
     return QStringLiteral("Not sent: %1. It waits in the Outbox and is tried again.")
         .arg(failure.value_or(QStringLiteral("the server could not be reached")));

@@ -17,9 +17,9 @@ QCoro::Task<void> ServerChangeQueue::ensureLoaded()
     co_await std::move(loading);
 }
 
-QCoro::Task<PendingOperation> ServerChangeQueue::enqueue(OperationType type, QVariantMap payload, QString target)
+QCoro::Task<void> ServerChangeQueue::record(QList<MessageChange> changes, QList<ServerChange> serverChanges)
 {
-    return enqueueIn(m_state, type, std::move(payload), std::move(target));
+    return recordIn(m_state, std::move(changes), std::move(serverChanges));
 }
 
 QCoro::Task<void> ServerChangeQueue::drain(QString accountId, std::shared_ptr<MailProvider> provider)
@@ -38,13 +38,23 @@ QCoro::Task<bool> ServerChangeQueue::load(std::shared_ptr<State> state)
     co_return true;
 }
 
-QCoro::Task<PendingOperation> ServerChangeQueue::enqueueIn(std::shared_ptr<State> state, OperationType type,
-                                                           QVariantMap payload, QString target)
+QCoro::Task<void> ServerChangeQueue::recordIn(std::shared_ptr<State> state, QList<MessageChange> changes,
+                                              QList<ServerChange> serverChanges)
 {
     co_await state->loaded->get();
-    auto operation = state->queue.enqueue(type, std::move(payload), std::move(target));
-    co_await writeBack(state);
-    co_return operation;
+    auto turn = co_await state->writing.lock();
+    const auto before = state->queue;
+    for (auto& change : serverChanges) {
+        state->queue.enqueue(change.type, std::move(change.payload), std::move(change.target));
+    }
+    try {
+        co_await writeBack(state, std::move(changes));
+    } catch (...) {
+        // Nothing was stored: the queue forgets these changes too, so it
+        // never replays a change the local copy does not show.
+        state->queue = before;
+        throw;
+    }
 }
 
 QCoro::Task<void> ServerChangeQueue::drainIn(std::shared_ptr<State> state, QString accountId,
@@ -62,43 +72,53 @@ QCoro::Task<void> ServerChangeQueue::drainIn(std::shared_ptr<State> state, QStri
         return operation.payload.value(payload_keys::account).toString() == accountId;
     };
     co_await executor.drain(std::move(ofAccount));
-    co_await writeBack(state);
+    auto writeTurn = co_await state->writing.lock();
+    co_await writeBack(state, {});
 }
 
-QCoro::Task<void> ServerChangeQueue::writeBack(std::shared_ptr<State> state)
+QCoro::Task<void> ServerChangeQueue::writeBack(std::shared_ptr<State> state, QList<MessageChange> changes)
 {
-    auto turn = co_await state->writing.lock();
-    auto store = co_await state->store();
-
+    PendingOperationsWrite write;
     // Given up on since the last write: kept with their status, never read again.
     const auto failed = state->queue.failed();
-    for (auto index = state->storedFailures; index < failed.size(); ++index) {
-        co_await store->savePendingOperation(failed.at(index), operation_statuses::failed);
-        state->stored.remove(failed.at(index).id);
-        state->storedFailures = index + 1;
+    write.failed = failed.mid(state->storedFailures);
+
+    QSet<QString> kept;
+    for (const auto& operation : write.failed) {
+        kept.insert(operation.id);
     }
 
-    // Completed or folded away.
     const auto pending = state->queue.pending();
-    QSet<QString> pendingIds;
     for (const auto& operation : pending) {
-        pendingIds.insert(operation.id);
-    }
-    const auto storedIds = state->stored.keys();
-    for (const auto& id : storedIds) {
-        if (!pendingIds.contains(id)) {
-            co_await store->deletePendingOperation(id);
-            state->stored.remove(id);
-        }
-    }
-
-    // New, or with another attempt counted.
-    for (const auto& operation : pending) {
+        kept.insert(operation.id);
+        // New, or with another attempt counted.
         const auto known = state->stored.constFind(operation.id);
         if (known == state->stored.constEnd() || *known != operation) {
-            co_await store->savePendingOperation(operation, operation_statuses::pending);
-            state->stored.insert(operation.id, operation);
+            write.pending.append(operation);
         }
+    }
+    // Completed or folded away.
+    for (auto it = state->stored.cbegin(); it != state->stored.cend(); ++it) {
+        if (!kept.contains(it.key())) {
+            write.removed.append(it.key());
+        }
+    }
+    if (write.isEmpty() && changes.isEmpty()) {
+        co_return;
+    }
+
+    auto store = co_await state->store();
+    co_await store->writeChanges(std::move(changes), write);
+
+    state->storedFailures = failed.size();
+    for (const auto& operation : write.failed) {
+        state->stored.remove(operation.id);
+    }
+    for (const auto& id : write.removed) {
+        state->stored.remove(id);
+    }
+    for (const auto& operation : write.pending) {
+        state->stored.insert(operation.id, operation);
     }
 }
 

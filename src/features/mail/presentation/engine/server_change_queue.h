@@ -22,8 +22,10 @@ class ServerChangeQueue {
 public:
     ServerChangeQueue(MessageStoreSource store, std::shared_ptr<const Clock> clock);
 
-    // Queues the change (or finds the one already queued) and stores the queue.
-    QCoro::Task<PendingOperation> enqueue(OperationType type, QVariantMap payload, QString target);
+    // Makes the user's changes to the stored messages and queues the server
+    // changes that replay them (each folded as the queue's rules say), both
+    // in one store transaction. When the store fails, neither is made.
+    QCoro::Task<void> record(QList<MessageChange> changes, QList<ServerChange> serverChanges);
 
     // Replays the account's queued changes through the provider, then stores
     // the queue. Replay failures are counted on their operations, not raised;
@@ -51,9 +53,11 @@ private:
     };
 
     static QCoro::Task<bool> load(std::shared_ptr<State> state);
-    static QCoro::Task<void> writeBack(std::shared_ptr<State> state);
-    static QCoro::Task<PendingOperation> enqueueIn(std::shared_ptr<State> state, OperationType type,
-                                                   QVariantMap payload, QString target);
+    // Writes what changed in the queue since the last write, with `changes`.
+    // The caller holds `writing`.
+    static QCoro::Task<void> writeBack(std::shared_ptr<State> state, QList<MessageChange> changes);
+    static QCoro::Task<void> recordIn(std::shared_ptr<State> state, QList<MessageChange> changes,
+                                      QList<ServerChange> serverChanges);
     static QCoro::Task<void> drainIn(std::shared_ptr<State> state, QString accountId,
                                      std::shared_ptr<MailProvider> provider);
 

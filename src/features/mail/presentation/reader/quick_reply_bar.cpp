@@ -35,8 +35,10 @@ QString outcomeText(SendOutcome outcome)
     case SendOutcome::unconfirmed:
         // Sending again could deliver it twice; the outbox holds it for the user.
         return QStringLiteral("The reply may not have been sent. It waits in the Outbox.");
+    case SendOutcome::notSent:
+        return QStringLiteral("The server refused the reply. It waits in the Outbox with the reason.");
     }
-    return QStringLiteral("No connection. Saved to Outbox; it will send automatically.");
+    return QStringLiteral("Not sent yet. Saved to Outbox; it is tried again automatically.");
 }
 
 } // namespace
