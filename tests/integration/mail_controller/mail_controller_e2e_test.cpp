@@ -12,6 +12,7 @@
 #include "features/mail/presentation/engine/mail_queries.h"
 #include "imap/mail_servers.h"
 #include "support/await.h"
+#include "support/event_loop_waits.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
@@ -158,7 +159,8 @@ TEST_F(MailControllerEndToEnd, anArchiveIsReplayedOnTheServer)
 
     await(m_controller.archive(messages.first()));
 
-    EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
+    // The replay runs behind the action.
+    EXPECT_TRUE(testing::waitUntil([&] { return m_controller.pendingOperations().isEmpty(); }));
     EXPECT_TRUE(m_controller.state().value().messages.isEmpty());
     EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<keep@example.test>")).mailbox, QStringLiteral("INBOX"));
 }
@@ -182,7 +184,7 @@ TEST_F(MailControllerEndToEnd, anArchiveWhileTheServerIsUnreachableWaitsForTheNe
 
     await(m_connections->setReachable(testing::testAddress(kUser), true));
     await(m_controller.toggleStar(other));
-    EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
+    EXPECT_TRUE(testing::waitUntil([&] { return m_controller.pendingOperations().isEmpty(); }));
     EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<later@example.test>")).mailbox, QStringLiteral("INBOX"));
     EXPECT_TRUE(Dovecot::find(kUser, QStringLiteral("<other@example.test>")).flags.contains(QStringLiteral("\\Flagged")));
 }
