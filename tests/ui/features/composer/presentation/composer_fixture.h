@@ -11,7 +11,7 @@
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/recording_http_server.h"
-#include "support/scripted_server.h"
+#include "support/fake_mail_connections.h"
 
 #include <QDir>
 #include <QWidget>
@@ -97,19 +97,19 @@ protected:
 
     QWidget window;
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
-    std::shared_ptr<ScriptedServer> server = std::make_shared<ScriptedServer>();
+    std::shared_ptr<FakeMailServer> server = std::make_shared<FakeMailServer>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
     std::shared_ptr<MailController> mail = std::make_shared<MailController>(MailController::Dependencies {
         .store = fixedMessageStore(store),
-        .connections = std::make_shared<ScriptedConnections>(server),
+        .connections = std::make_shared<FakeMailConnections>(server),
         .notifications = nullptr,
         .attachmentsBase = QDir::tempPath(),
         .clock = clock,
         .timers = timers,
     });
     std::shared_ptr<MailQueries> queries
-        = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<ScriptedConnections>(server));
+        = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<FakeMailConnections>(server));
     std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>();
     std::shared_ptr<InMemorySecretVault> secrets = std::make_shared<InMemorySecretVault>();
     RecordingHttpServer platformServer;

@@ -3,8 +3,7 @@
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/screen_logic/inbox_context.h"
 #include "support/await.h"
-
-#include "offline_mail_connections.h"
+#include "support/fake_mail_connections.h"
 
 #include <QDir>
 
@@ -83,7 +82,7 @@ protected:
 
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     // Replaced before start() by tests that need a server's answers.
-    std::shared_ptr<MailConnections> connections = std::make_shared<OfflineMailConnections>();
+    std::shared_ptr<MailConnections> connections = std::make_shared<FakeMailConnections>();
     InboxContext context{
         .mail = nullptr,
         .selection = std::make_shared<MessageSelection>(),

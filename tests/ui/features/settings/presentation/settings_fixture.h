@@ -7,13 +7,12 @@
 #include "features/vault/data/platform_vault_api.h"
 #include "features/vault/domain/vault_keys.h"
 #include "support/await.h"
+#include "support/fake_mail_connections.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/recording_http_server.h"
 #include "support/vault_answer.h"
-
-#include "offline_mail_connections.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -96,7 +95,7 @@ public:
     {
         MailController::Dependencies dependencies{
             .store = fixedMessageStore(store),
-            .connections = std::make_shared<OfflineMailConnections>(),
+            .connections = std::make_shared<FakeMailConnections>(),
             .notifications = nullptr,
             .attachmentsBase = QDir::tempPath(),
         };
@@ -113,7 +112,7 @@ public:
             .vault = vault,
             .ai = ai,
             .mail = mail,
-            .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<OfflineMailConnections>()),
+            .queries = std::make_shared<MailQueries>(fixedMessageStore(store), std::make_shared<FakeMailConnections>()),
             .testLocalModel = [http = http](QString endpoint) {
                 return testConnectionOf(std::make_shared<OllamaLocalProvider>(http, endpoint));
             },

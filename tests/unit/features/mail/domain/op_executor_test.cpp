@@ -37,6 +37,7 @@ protected:
 
     PendingOperationQueue m_queue{std::make_shared<testing::ManualClock>()};
     testing::FakeMailProvider m_provider;
+    testing::FakeMailbox& m_mailbox = m_provider.mailbox();
 };
 
 struct ReplayCase {
@@ -59,7 +60,7 @@ TEST_P(OpExecutorReplay, mapsEachOperationOntoOneProviderCall)
     m_queue.enqueue(c.type, payload(c.extra), QStringLiteral("m1"));
     drain();
 
-    EXPECT_EQ(m_provider.calls, QStringList{c.expectedCall});
+    EXPECT_EQ(m_mailbox.calls, QStringList{c.expectedCall});
     EXPECT_TRUE(m_queue.pending().isEmpty());
 }
 
@@ -97,7 +98,7 @@ TEST_F(OpExecutorTest, replaysAcceptedOperationsInOrderAndLeavesOthers)
 
     drain();
 
-    EXPECT_EQ(m_provider.calls, (QStringList{"setStarred(m1, true)", "markRead(m2, true)"}));
+    EXPECT_EQ(m_mailbox.calls, (QStringList{"setStarred(m1, true)", "markRead(m2, true)"}));
     ASSERT_EQ(m_queue.pending().size(), 1);
     EXPECT_EQ(m_queue.pending().first(), other);
 }
@@ -105,13 +106,13 @@ TEST_F(OpExecutorTest, replaysAcceptedOperationsInOrderAndLeavesOthers)
 TEST_F(OpExecutorTest, drainWorksOnTheOperationsPendingWhenItStarted)
 {
     testing::ManualGate server;
-    m_provider.holdChanges = &server;
+    m_mailbox.holdChanges = &server;
     m_queue.enqueue(OperationType::star, payload(), QStringLiteral("m1"));
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m2"));
 
     OpExecutor executor(m_queue, m_provider);
     auto draining = executor.drain(ofAccount);
-    ASSERT_EQ(m_provider.calls, QStringList{"setStarred(m1, true)"});
+    ASSERT_EQ(m_mailbox.calls, QStringList{"setStarred(m1, true)"});
 
     // While the star is on its way: it is undone locally, and more is queued.
     const auto unstar = m_queue.enqueue(OperationType::unstar, payload(), QStringLiteral("m1"));
@@ -119,7 +120,7 @@ TEST_F(OpExecutorTest, drainWorksOnTheOperationsPendingWhenItStarted)
     server.open();
     await(std::move(draining));
 
-    EXPECT_EQ(m_provider.calls, (QStringList{"setStarred(m1, true)", "move(m2, ARCHIVE)"}));
+    EXPECT_EQ(m_mailbox.calls, (QStringList{"setStarred(m1, true)", "move(m2, ARCHIVE)"}));
     EXPECT_EQ(m_queue.pending(), (QList<PendingOperation>{unstar, read}));
 }
 
@@ -128,19 +129,19 @@ TEST_F(OpExecutorTest, filterAcceptingNothingCallsNoProvider)
     m_queue.enqueue(OperationType::star, payload(), QStringLiteral("m1"));
     drain([](const PendingOperation&) { return false; });
 
-    EXPECT_TRUE(m_provider.calls.isEmpty());
+    EXPECT_TRUE(m_mailbox.calls.isEmpty());
     EXPECT_EQ(m_queue.pending().size(), 1);
 }
 
 TEST_F(OpExecutorTest, failureIsCountedAndTheDrainGoesOn)
 {
-    m_provider.failingIds = {QStringLiteral("m1")};
+    m_mailbox.failingIds = {QStringLiteral("m1")};
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m2"));
 
     drain();
 
-    EXPECT_EQ(m_provider.calls, (QStringList{"move(m1, ARCHIVE)", "move(m2, ARCHIVE)"}));
+    EXPECT_EQ(m_mailbox.calls, (QStringList{"move(m1, ARCHIVE)", "move(m2, ARCHIVE)"}));
     ASSERT_EQ(m_queue.pending().size(), 1);
     EXPECT_EQ(m_queue.pending().first().target, QStringLiteral("m1"));
     EXPECT_EQ(m_queue.pending().first().attempts, 1);
@@ -148,7 +149,7 @@ TEST_F(OpExecutorTest, failureIsCountedAndTheDrainGoesOn)
 
 TEST_F(OpExecutorTest, operationFailingFiveDrainsIsGivenUp)
 {
-    m_provider.failingIds = {QStringLiteral("m1")};
+    m_mailbox.failingIds = {QStringLiteral("m1")};
     m_queue.enqueue(OperationType::markSpam, payload(), QStringLiteral("m1"));
 
     for (int drainCount = 0; drainCount < 5; ++drainCount) {
@@ -158,15 +159,15 @@ TEST_F(OpExecutorTest, operationFailingFiveDrainsIsGivenUp)
     EXPECT_EQ(m_queue.failed().size(), 1);
 
     drain();
-    EXPECT_EQ(m_provider.calls.size(), 5);
+    EXPECT_EQ(m_mailbox.calls.size(), 5);
 }
 
 // Offline, every replay fails for want of a network: nothing was refused, so
 // no attempt is spent, and the changes reach the server once it is back.
 TEST_F(OpExecutorTest, transientFailuresSpendNoAttemptSoOfflineChangesAreNeverGivenUp)
 {
-    m_provider.failingIds = {QStringLiteral("m1"), QStringLiteral("m2")};
-    m_provider.failuresAreTransient = true;
+    m_mailbox.failingIds = {QStringLiteral("m1"), QStringLiteral("m2")};
+    m_mailbox.failuresAreTransient = true;
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
     m_queue.enqueue(OperationType::star, payload(), QStringLiteral("m2"));
     for (int drainCount = 0; drainCount < 8; ++drainCount) {
@@ -176,22 +177,22 @@ TEST_F(OpExecutorTest, transientFailuresSpendNoAttemptSoOfflineChangesAreNeverGi
     EXPECT_EQ(m_queue.pending().first().attempts, 0);
     EXPECT_TRUE(m_queue.failed().isEmpty());
 
-    m_provider.failingIds.clear();
+    m_mailbox.failingIds.clear();
     drain();
 
     EXPECT_TRUE(m_queue.pending().isEmpty());
-    EXPECT_EQ(m_provider.calls.mid(m_provider.calls.size() - 2),
+    EXPECT_EQ(m_mailbox.calls.mid(m_mailbox.calls.size() - 2),
               (QStringList{"move(m1, ARCHIVE)", "setStarred(m2, true)"}));
 }
 
 TEST_F(OpExecutorTest, operationSucceedingOnFifthAttemptIsCompleted)
 {
-    m_provider.failingIds = {QStringLiteral("m1")};
+    m_mailbox.failingIds = {QStringLiteral("m1")};
     m_queue.enqueue(OperationType::markSpam, payload(), QStringLiteral("m1"));
     for (int drainCount = 0; drainCount < 4; ++drainCount) {
         drain();
     }
-    m_provider.failingIds.clear();
+    m_mailbox.failingIds.clear();
     drain();
 
     EXPECT_TRUE(m_queue.pending().isEmpty());

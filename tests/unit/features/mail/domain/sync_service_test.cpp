@@ -53,7 +53,7 @@ protected:
 
     MailMessage& serve(const QString& remoteId, const QString& from = QStringLiteral("carl@shop.example"))
     {
-        auto& message = m_provider.add(remoteId, from);
+        auto& message = m_mailbox.add(remoteId, from);
         message.subject = QStringLiteral("Subject ") + remoteId;
         message.plainText = QStringLiteral("Body of ") + remoteId;
         message.sentAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
@@ -89,6 +89,7 @@ protected:
     }
 
     testing::FakeMailProvider m_provider;
+    testing::FakeMailbox& m_mailbox = m_provider.mailbox();
 
 private:
     std::unique_ptr<testing::MessageStoreHarness> m_harness;
@@ -110,14 +111,14 @@ TEST_P(SyncServicePass, firstPassStartsFromEmptyCursorAndStoresScreenedHeaders)
     full.attachments = {MailAttachment{.id = QStringLiteral("1"), .filename = QStringLiteral("a.pdf")}};
     serve(QStringLiteral("m2"), QStringLiteral("deals@spam.example"));
     serve(QStringLiteral("m3"), QStringLiteral("stranger@else.example"));
-    m_provider.syncResult = SyncResult{.cursor = cursor(42),
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(42),
                                        .newIds = {QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}};
 
     syncPass();
 
-    ASSERT_EQ(m_provider.cursorsSeen.size(), 1);
-    EXPECT_TRUE(m_provider.cursorsSeen.first().isEmpty());
-    EXPECT_EQ(m_provider.fetched, (QStringList{"m1", "m2", "m3"}));
+    ASSERT_EQ(m_mailbox.cursorsSeen.size(), 1);
+    EXPECT_TRUE(m_mailbox.cursorsSeen.first().isEmpty());
+    EXPECT_EQ(m_mailbox.fetched, (QStringList{"m1", "m2", "m3"}));
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(42));
 
     const auto m1 = storedMessage(QStringLiteral("m1"));
@@ -150,7 +151,7 @@ TEST_P(SyncServicePass, mailFromAnyConnectedAccountIsNeverScreenedNorBlocked)
     serve(QStringLiteral("own"), kAccount.toUpper());
     serve(QStringLiteral("other"), QStringLiteral("Bob@Work.Example"));
     serve(QStringLiteral("colleague"), QStringLiteral("eve@work.example"));
-    m_provider.syncResult = SyncResult{.cursor = cursor(1),
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(1),
                                        .newIds = {QStringLiteral("own"), QStringLiteral("other"),
                                                   QStringLiteral("colleague")}};
 
@@ -167,13 +168,13 @@ TEST_P(SyncServicePass, laterPassSendsStoredCursorAndAppliesRemovals)
     storeHeader(QStringLiteral("old2"));
     await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
     serve(QStringLiteral("n1"));
-    m_provider.syncResult = SyncResult{.cursor = cursor(8),
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(8),
                                        .newIds = {QStringLiteral("n1")},
                                        .deletedIds = {QStringLiteral("old2"), QStringLiteral("never-stored")}};
 
     syncPass();
 
-    EXPECT_EQ(m_provider.cursorsSeen, (QList<SyncCursorData>{cursor(7)}));
+    EXPECT_EQ(m_mailbox.cursorsSeen, (QList<SyncCursorData>{cursor(7)}));
     EXPECT_EQ(idsOf(stored()), (QStringList{"n1", "old1"}));
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
@@ -185,7 +186,7 @@ TEST_P(SyncServicePass, resetDropsOldHeadersBeforeStoringNewOnes)
     await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
     serve(QStringLiteral("n1"));
     serve(QStringLiteral("old1"));
-    m_provider.syncResult
+    m_mailbox.syncResult
         = SyncResult{.cursor = cursor(100), .newIds = {QStringLiteral("n1"), QStringLiteral("old1")}, .reset = true};
 
     syncPass();
@@ -209,7 +210,7 @@ TEST_P(SyncServicePass, resetWithoutNewIdsKeepsOnlyTheSentRecordsThatExistOnlyHe
     await(store().setFolder(kAccount, QStringLiteral("old2"), folders::archive));
     storeHeader(QStringLiteral("sent-d1"));
     await(store().setFolder(kAccount, QStringLiteral("sent-d1"), folders::sent));
-    m_provider.syncResult = SyncResult{.cursor = cursor(100), .reset = true};
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(100), .reset = true};
 
     syncPass();
 
@@ -230,7 +231,7 @@ TEST_P(SyncServicePass, aResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
     await(store().saveBody(kAccount, QStringLiteral("archived"), QStringLiteral("kept text")));
     serve(QStringLiteral("read"));
     serve(QStringLiteral("new"));
-    m_provider.syncResult = SyncResult{.cursor = cursor(100),
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(100),
                                        .newIds = {QStringLiteral("read"), QStringLiteral("new")},
                                        .reset = true,
                                        .idsStayValid = true};
@@ -267,17 +268,17 @@ TEST_P(SyncServicePass, storedMessagesTakeTheProvidersNewIdsWithTheirStateBefore
     storeHeader(QStringLiteral("untranslated"));
     storeHeader(QStringLiteral("sent-1"));
     await(store().setFolder(kAccount, QStringLiteral("sent-1"), folders::sent));
-    m_provider.newNames = {{QStringLiteral("old-read"), QStringLiteral("new-read")},
+    m_mailbox.newNames = {{QStringLiteral("old-read"), QStringLiteral("new-read")},
                            {QStringLiteral("old-archived"), QStringLiteral("new-archived")}};
     serve(QStringLiteral("new-read")).subject = QStringLiteral("Edited on the server");
-    m_provider.syncResult
+    m_mailbox.syncResult
         = SyncResult{.cursor = cursor(5), .newIds = {QStringLiteral("new-read")}, .storedIdsRenamed = true};
 
-    EXPECT_EQ(syncPass(), m_provider.newNames) << "the renamed messages are reported, so none reads as new mail";
+    EXPECT_EQ(syncPass(), m_mailbox.newNames) << "the renamed messages are reported, so none reads as new mail";
 
     // The sent record exists only here: no server id to translate.
-    ASSERT_EQ(m_provider.renameRequests.size(), 1);
-    auto asked = m_provider.renameRequests.first();
+    ASSERT_EQ(m_mailbox.renameRequests.size(), 1);
+    auto asked = m_mailbox.renameRequests.first();
     asked.sort();
     EXPECT_EQ(asked, (QStringList{"new-read", "old-archived", "old-read", "untranslated"}));
     EXPECT_EQ(idsOf(stored()), (QStringList{"new-read", "untranslated"}));
@@ -306,7 +307,7 @@ TEST_P(SyncServicePass, aReReportedMessageKeepsItsReadStateStarFolderAndScreenin
                                                       .normalizedValue = QStringLiteral("shop.example"),
                                                       .action = SenderAction::block}));
     serve(QStringLiteral("m1")).subject = QStringLiteral("Edited on the server");
-    m_provider.syncResult = SyncResult{.cursor = cursor(2), .newIds = {QStringLiteral("m1")}};
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(2), .newIds = {QStringLiteral("m1")}};
 
     syncPass();
 
@@ -328,22 +329,22 @@ TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
     for (const auto& id : ids) {
         serve(id);
     }
-    m_provider.failingIds = {QStringLiteral("c")};
-    m_provider.syncResult = SyncResult{.cursor = cursor(8), .newIds = ids, .deletedIds = {QStringLiteral("gone")}};
+    m_mailbox.failingIds = {QStringLiteral("c")};
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(8), .newIds = ids, .deletedIds = {QStringLiteral("gone")}};
 
     EXPECT_THROW(syncPass(), OstrelException);
 
-    EXPECT_EQ(m_provider.fetched, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(m_mailbox.fetched, (QStringList{"a", "b", "c"}));
     EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b", "gone"}));
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(7));
 
     // The server is asked from the same position again and delivers the same ids.
-    m_provider.failingIds.clear();
-    m_provider.fetched.clear();
+    m_mailbox.failingIds.clear();
+    m_mailbox.fetched.clear();
     syncPass();
 
-    EXPECT_EQ(m_provider.cursorsSeen.last(), cursor(7));
-    EXPECT_EQ(m_provider.fetched, ids);
+    EXPECT_EQ(m_mailbox.cursorsSeen.last(), cursor(7));
+    EXPECT_EQ(m_mailbox.fetched, ids);
     EXPECT_EQ(idsOf(stored()), ids);
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
@@ -354,14 +355,14 @@ TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndTheP
     await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
     serve(QStringLiteral("a"));
     serve(QStringLiteral("b"));
-    m_provider.goneIds = {QStringLiteral("draft-1"), QStringLiteral("draft-2")};
-    m_provider.syncResult = SyncResult{.cursor = cursor(8),
+    m_mailbox.goneIds = {QStringLiteral("draft-1"), QStringLiteral("draft-2")};
+    m_mailbox.syncResult = SyncResult{.cursor = cursor(8),
                                        .newIds = {QStringLiteral("a"), QStringLiteral("draft-1"),
                                                   QStringLiteral("draft-2"), QStringLiteral("b")}};
 
     syncPass();
 
-    EXPECT_EQ(m_provider.fetched, (QStringList{"a", "draft-1", "draft-2", "b"}));
+    EXPECT_EQ(m_mailbox.fetched, (QStringList{"a", "draft-1", "draft-2", "b"}));
     EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b"}));
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
@@ -372,8 +373,8 @@ TEST_P(SyncServicePass, aMessageThatCannotBeReadIsKeptAndThePassGoesOn)
 {
     serve(QStringLiteral("a"));
     serve(QStringLiteral("b"));
-    m_provider.unreadableIds = {QStringLiteral("huge")};
-    m_provider.syncResult = SyncResult{
+    m_mailbox.unreadableIds = {QStringLiteral("huge")};
+    m_mailbox.syncResult = SyncResult{
         .cursor = cursor(3), .newIds = {QStringLiteral("a"), QStringLiteral("huge"), QStringLiteral("b")}};
 
     syncPass();
@@ -381,7 +382,7 @@ TEST_P(SyncServicePass, aMessageThatCannotBeReadIsKeptAndThePassGoesOn)
     EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b", "huge"}));
     const auto huge = storedMessage(QStringLiteral("huge"));
     ASSERT_TRUE(huge);
-    EXPECT_EQ(huge->preview, testing::FakeMailProvider::kUnreadableText);
+    EXPECT_EQ(huge->preview, testing::FakeMailbox::kUnreadableText);
     EXPECT_EQ(huge->fromAddress, u"");
     EXPECT_EQ(huge->subject, std::nullopt);
     EXPECT_FALSE(huge->isRead);
@@ -399,7 +400,7 @@ TEST_P(SyncServicePass, aMessageThatLeftTheInboxIsRemovedOnlyWhereItIsStillInThe
     await(store().setFolder(kAccount, QStringLiteral("archived"), folders::archive));
     await(store().setFolder(kAccount, QStringLiteral("trashed"), folders::trash));
     await(store().setFolder(kAccount, QStringLiteral("snoozed"), folders::snoozed));
-    m_provider.syncResult = SyncResult{
+    m_mailbox.syncResult = SyncResult{
         .cursor = cursor(2),
         .leftInboxIds = {QStringLiteral("archived"), QStringLiteral("trashed"), QStringLiteral("snoozed"),
                          QStringLiteral("inInbox"), QStringLiteral("never-stored")}};

@@ -1,12 +1,10 @@
-// The mail controller end to end: a real IMAP account on the test Dovecot,
-// mail going out through the SMTP recorder.
+// The mail controller end to end over the app's accounts service: a real IMAP
+// account on the test Dovecot, mail going out through the SMTP recorder.
 
 #include "core/storage/in_memory_secret_vault.h"
 #include "core/storage/secret_keys.h"
-#include "features/accounts/data/imap_connector.h"
-#include "features/accounts/data/stored_imap_session_factory.h"
+#include "features/accounts/data/mail_accounts.h"
 #include "features/mail/data/imap/imap_config_codec.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/engine/mail_controller.h"
 #include "features/mail/presentation/engine/mail_queries.h"
@@ -32,41 +30,6 @@ const QString kUser = QStringLiteral("bob");
 // A port nothing listens on: connections are refused at once.
 constexpr int kClosedPort = 1;
 
-// The accounts service's two duties, over the test servers. While
-// unreachable, providers are built from the stored settings with both ports
-// closed, as if the network were down.
-class TestConnections final : public MailConnections {
-public:
-    std::unique_ptr<MailProvider> providerFor(const QString& accountId, const QString& /*providerType*/) override
-    {
-        return std::make_unique<ImapSmtpProvider>(accountId, m_reachable ? m_factory : m_unreachableFactory);
-    }
-    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override
-    {
-        co_return co_await m_connector.connectImap(std::move(config));
-    }
-
-    QCoro::Task<void> setReachable(QString accountId, bool reachable)
-    {
-        const QString key = secret_keys::imapConfig(accountId);
-        auto config = imapConfigFromJson(*co_await m_vault->read(key));
-        config.imapPort = kClosedPort;
-        config.smtpPort = kClosedPort;
-        co_await m_unreachableVault->write(key, imapConfigToJson(config));
-        m_reachable = reachable;
-    }
-
-private:
-    std::shared_ptr<InMemorySecretVault> m_vault = std::make_shared<InMemorySecretVault>();
-    std::shared_ptr<InMemorySecretVault> m_unreachableVault = std::make_shared<InMemorySecretVault>();
-    ImapConnector m_connector{m_vault, testing::mailEnv("OSTREL_TEST_CA")};
-    std::shared_ptr<StoredImapSessionFactory> m_factory
-        = std::make_shared<StoredImapSessionFactory>(m_vault, testing::mailEnv("OSTREL_TEST_CA"));
-    std::shared_ptr<StoredImapSessionFactory> m_unreachableFactory
-        = std::make_shared<StoredImapSessionFactory>(m_unreachableVault, testing::mailEnv("OSTREL_TEST_CA"));
-    bool m_reachable = true;
-};
-
 class MailControllerEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,6 +49,24 @@ protected:
                           .updatedAt = QDateTime::currentDateTime()};
     }
 
+    // While unreachable, the account's stored settings have both ports closed,
+    // as if the network were down; reachable again, they are put back.
+    void setReachable(bool reachable)
+    {
+        const QString key = secret_keys::imapConfig(testing::testAddress(kUser));
+        if (reachable) {
+            ASSERT_TRUE(m_reachableConfig.has_value());
+            await(m_vault->write(key, *m_reachableConfig));
+            return;
+        }
+        m_reachableConfig = await(m_vault->read(key));
+        ASSERT_TRUE(m_reachableConfig.has_value());
+        auto config = imapConfigFromJson(*m_reachableConfig);
+        config.imapPort = kClosedPort;
+        config.smtpPort = kClosedPort;
+        await(m_vault->write(key, imapConfigToJson(config)));
+    }
+
     int recordedWithSubject(const QString& subject)
     {
         int count = 0;
@@ -101,7 +82,14 @@ protected:
     std::shared_ptr<testing::ManualTimers> m_timers = std::make_shared<testing::ManualTimers>();
     std::shared_ptr<testing::ManualClock> m_clock = std::make_shared<testing::ManualClock>(QDateTime::currentDateTime());
     QTemporaryDir m_files;
-    std::shared_ptr<TestConnections> m_connections = std::make_shared<TestConnections>();
+    std::shared_ptr<InMemorySecretVault> m_vault = std::make_shared<InMemorySecretVault>();
+    std::optional<QString> m_reachableConfig;
+    std::shared_ptr<MailAccountsService> m_connections = std::make_shared<MailAccountsService>(
+        MailAccountsService::Dependencies{.vault = m_vault,
+                                          .clock = m_clock,
+                                          .http = std::make_shared<HttpClient>(),
+                                          .workers = std::make_shared<WorkerPool>(),
+                                          .extraCaFile = testing::mailEnv("OSTREL_TEST_CA")});
     MailController m_controller{MailController::Dependencies{.store = fixedMessageStore(m_store),
                                                              .connections = m_connections,
                                                              .attachmentsBase = m_files.path(),
@@ -173,14 +161,14 @@ TEST_F(MailControllerEndToEnd, anArchiveWhileTheServerIsUnreachableWaitsForTheNe
     const auto later = messages.first().subject == QStringLiteral("Later") ? messages.first() : messages.last();
     const auto other = messages.first().subject == QStringLiteral("Later") ? messages.last() : messages.first();
 
-    await(m_connections->setReachable(testing::testAddress(kUser), false));
+    setReachable(false);
     await(m_controller.archive(later));
     EXPECT_EQ(m_controller.state().value().messages.size(), 1) << "the local change comes at once";
     ASSERT_EQ(m_controller.pendingOperations().size(), 1);
     EXPECT_EQ(m_controller.pendingOperations().first().attempts, 0) << "an unreachable server refused nothing";
     EXPECT_EQ(Dovecot::find(kUser, QStringLiteral("<later@example.test>")).mailbox, QStringLiteral("INBOX"));
 
-    await(m_connections->setReachable(testing::testAddress(kUser), true));
+    setReachable(true);
     await(m_controller.toggleStar(other));
     EXPECT_TRUE(m_controller.pendingOperations().isEmpty());
     EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<later@example.test>")).mailbox, QStringLiteral("INBOX"));
@@ -194,14 +182,14 @@ TEST_F(MailControllerEndToEnd, aReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyn
     await(m_controller.connectImap(config));
     Dovecot::wipe(QStringLiteral("ann"));
 
-    await(m_connections->setReachable(testing::testAddress(kUser), false));
+    setReachable(false);
     const auto outcome = await(m_controller.sendEditor(draft(QStringLiteral("qr-1"), QStringLiteral("Offline reply"))));
     EXPECT_EQ(outcome, SendOutcome::queued);
     const auto waiting = await(m_queries.allDrafts());
     ASSERT_EQ(waiting.size(), 1);
     EXPECT_EQ(waiting.first().status, QStringLiteral("outbox"));
 
-    await(m_connections->setReachable(testing::testAddress(kUser), true));
+    setReachable(true);
     await(m_controller.sync());
     EXPECT_TRUE(await(m_queries.allDrafts()).isEmpty());
     auto arrived = [] {

@@ -1,4 +1,3 @@
-#include "core/errors/google_auth_exception.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/inbox/connect_prompt.h"
 #include "features/mail/presentation/inbox/desktop_inbox.h"
@@ -19,7 +18,6 @@
 #include "support/await.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -49,22 +47,10 @@ protected:
     std::unique_ptr<InboxScreen> screen;
 };
 
-// A browser sign-in that lasts until the user cancels it.
-class SignInUntilCancelled : public OfflineMailConnections {
-public:
-    QCoro::Task<ConnectedAccount> signIn(QString, SignInRequest* request) override
-    {
-        opened = true;
-        co_await qCoro(request, &SignInRequest::cancelled);
-        throw GoogleAuthException(QStringLiteral("Sign-in was cancelled."));
-    }
-
-    bool opened = false;
-};
-
 TEST_F(InboxScreenTest, SignInWaitsForTheBrowserAndCancelLeavesNoError)
 {
-    auto signIns = std::make_shared<SignInUntilCancelled>();
+    auto signIns = std::make_shared<testing::FakeMailConnections>();
+    signIns->signInsWaitForCancel = true;
     connections = signIns;
     context.gmailAvailable = true;
     context.microsoftAvailable = true;
@@ -74,7 +60,7 @@ TEST_F(InboxScreenTest, SignInWaitsForTheBrowserAndCancelLeavesNoError)
 
     prompt->microsoftButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(signIns->opened);
+    EXPECT_TRUE(signIns->signInStarted);
     EXPECT_TRUE(prompt->waitingRow()->isVisibleTo(prompt));
     for (auto* button : {prompt->gmailButton(), prompt->microsoftButton(), prompt->imapButton()}) {
         EXPECT_FALSE(button->isEnabled()) << "one sign-in at a time";

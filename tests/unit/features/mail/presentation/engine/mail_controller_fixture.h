@@ -7,7 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
-#include "support/scripted_server.h"
+#include "support/fake_mail_connections.h"
 
 #include <QTemporaryDir>
 
@@ -48,7 +48,7 @@ struct RecordingBackup final : AccountBackup {
 };
 
 // A controller over the in-memory store (which can be made to fail), the
-// scripted server, a manual clock and manual timers.
+// fake mail server, a manual clock and manual timers.
 class ControllerTest : public ::testing::Test {
 protected:
     ControllerTest() { m_controller = makeController(); }
@@ -57,7 +57,7 @@ protected:
     {
         return std::make_unique<MailController>(MailController::Dependencies{
             .store = fixedMessageStore(m_store),
-            .connections = std::make_shared<ScriptedConnections>(m_server),
+            .connections = std::make_shared<FakeMailConnections>(m_server),
             .notifications = m_notifications,
             .attachmentsBase = m_files.path(),
             .clock = m_clock,
@@ -126,7 +126,7 @@ protected:
     }
 
     std::shared_ptr<FlakyStore> m_store = std::make_shared<FlakyStore>();
-    std::shared_ptr<ScriptedServer> m_server = std::make_shared<ScriptedServer>();
+    std::shared_ptr<FakeMailServer> m_server = std::make_shared<FakeMailServer>();
     std::shared_ptr<RecordingNotifications> m_notifications = std::make_shared<RecordingNotifications>();
     std::shared_ptr<RecordingRulePublisher> m_publisher = std::make_shared<RecordingRulePublisher>();
     std::shared_ptr<RecordingBackup> m_backup = std::make_shared<RecordingBackup>();
@@ -134,7 +134,7 @@ protected:
     std::shared_ptr<ManualTimers> m_timers = std::make_shared<ManualTimers>();
     QTemporaryDir m_files;
     std::unique_ptr<MailController> m_controller;
-    MailQueries m_queries{fixedMessageStore(m_store), std::make_shared<ScriptedConnections>(m_server)};
+    MailQueries m_queries{fixedMessageStore(m_store), std::make_shared<FakeMailConnections>(m_server)};
 };
 
 } // namespace ostrel::testing

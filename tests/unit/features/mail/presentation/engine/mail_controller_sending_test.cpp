@@ -312,7 +312,7 @@ TEST_F(SendingTest, composeSkipsMissingFilesAndCopiesForwardedAttachments)
     forward.attachmentPaths = {QDir(m_files.path()).filePath(QStringLiteral("gone.txt")), file.fileName()};
     forward.forwardOf = QStringLiteral("m9");
     forward.includeSignature = true;
-    std::shared_ptr<MailProvider> provider = ScriptedConnections(m_server).providerFor(kAnn, QStringLiteral("imap_smtp"));
+    std::shared_ptr<MailProvider> provider = FakeMailConnections(m_server).providerFor(kAnn, QStringLiteral("imap_smtp"));
 
     const auto message = await(composeLocal(m_store, forward, provider));
 

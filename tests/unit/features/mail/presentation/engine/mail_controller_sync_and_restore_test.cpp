@@ -24,7 +24,7 @@ TEST_F(RestoreTest, restoresOnceEvenWhenAskedAgainWhileTheFirstRestoreWaits)
     ManualGate storeReady;
     MessageStoreSource waitingSource = [gate = &storeReady, store = m_store] { return afterGate(gate, store); };
     MailController gated(MailController::Dependencies{.store = waitingSource,
-                                                      .connections = std::make_shared<ScriptedConnections>(m_server),
+                                                      .connections = std::make_shared<FakeMailConnections>(m_server),
                                                       .clock = m_clock,
                                                       .timers = m_timers});
     auto first = gated.ensureRestored();
