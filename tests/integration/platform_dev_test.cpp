@@ -7,6 +7,7 @@
 #include "features/vault/domain/vault_service.h"
 #include "support/await.h"
 #include "support/platform_dev_server.h"
+#include "support/stream_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,12 @@ namespace {
 
 using testing::await;
 using testing::PlatformDevServer;
+using testing::readAll;
 
 const QString kDevice = QStringLiteral("Ostrel on windows");
 const QString kEmail = QStringLiteral("ada@example.test");
 const QString kPassword = QStringLiteral("correct horse");
 const AccountOverview kAda{.name = "Ada", .email = kEmail, .planName = "Free", .creditBalance = 40};
-
-QCoro::Task<QList<SseEvent>> readAll(QCoro::AsyncGenerator<SseEvent> events)
-{
-    QList<SseEvent> read;
-    QCORO_FOREACH(const SseEvent& event, events) {
-        read.append(event);
-    }
-    co_return read;
-}
 
 QString joinedDeltas(const QList<SseEvent>& events)
 {

@@ -6,9 +6,10 @@
 #include "support/await.h"
 #include "support/raw_http_server.h"
 #include "support/recording_http_server.h"
+#include "support/refusing_url.h"
+#include "support/stream_reading.h"
 #include "support/test_tokens.h"
 
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::await;
 using testing::RawHttpServer;
+using testing::readAll;
 using testing::RecordingHttpServer;
-
-// The pieces a stream yields until it ends, aborting after `abortAfter`
-// pieces when given.
-QCoro::Task<QList<QByteArray>> readStream(QCoro::AsyncGenerator<QByteArray> stream,
-                                          std::shared_ptr<AbortHandle> abort, int abortAfter = -1)
-{
-    QList<QByteArray> pieces;
-    QCORO_FOREACH(const QByteArray& piece, stream) {
-        pieces.append(piece);
-        if (pieces.size() == abortAfter) {
-            abort->abort();
-        }
-    }
-    co_return pieces;
-}
 
 TEST(HttpClient, ReturnsErrorStatusesWithTheirBodiesInsteadOfRaising)
 {
@@ -45,16 +32,6 @@ TEST(HttpClient, ReturnsErrorStatusesWithTheirBodiesInsteadOfRaising)
 
     EXPECT_EQ(response.status, 404);
     EXPECT_EQ(response.body, QByteArray(R"({"error":{"message":"gone"}})"));
-}
-
-// A port that was free a moment ago: nothing listens there any more.
-QUrl refusingUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const auto port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
 }
 
 TEST(HttpClient, RaisesNetworkExceptionSayingWhetherTheRequestLeft)
@@ -70,7 +47,7 @@ TEST(HttpClient, RaisesNetworkExceptionSayingWhetherTheRequestLeft)
         return NetworkException(QString());
     };
 
-    const auto refused = sendTo(refusingUrl());
+    const auto refused = sendTo(testing::refusingUrl());
     EXPECT_FALSE(refused.requestSent());
     EXPECT_TRUE(refused.isTransient());
 
@@ -119,7 +96,7 @@ TEST(HttpClient, GivesUpAnAnswerThatIsTooLongOrNeverEnds)
     endless.totalTimeLimit = 300ms;
     const auto abort = std::make_shared<AbortHandle>();
     try {
-        await(readStream(client.stream(endless, abort), abort));
+        await(readAll(client.stream(endless, abort)));
         ADD_FAILURE() << "a stream went on past its total time";
     } catch (const NetworkException& failure) {
         EXPECT_TRUE(failure.message().contains(QStringLiteral("did not end within"))) << failure.message().toStdString();
@@ -172,8 +149,8 @@ TEST(HttpClientStream, AnAbortEndsTheStreamAndClosesTheConnection)
     HttpClient client;
     auto abort = std::make_shared<AbortHandle>();
 
-    const auto pieces = await(readStream(client.stream({.method = "GET", .url = server->url("/stream")}, abort),
-                                         abort, 1));
+    const auto pieces = await(readAll(client.stream({.method = "GET", .url = server->url("/stream")}, abort), 1,
+                                      [abort] { abort->abort(); }));
 
     EXPECT_EQ(pieces, QList<QByteArray>{"piece 1\n"});
     EXPECT_TRUE(server->waitUntilClientLeft(10s));
@@ -188,8 +165,7 @@ TEST(HttpClientStream, AnUnsuccessfulStatusRaisesBeforeAnythingIsYielded)
     auto abort = std::make_shared<AbortHandle>();
 
     try {
-        await(readStream(client.stream({.method = "POST", .url = server.origin().resolved(QUrl("/chat"))}, abort),
-                         abort));
+        await(readAll(client.stream({.method = "POST", .url = server.origin().resolved(QUrl("/chat"))}, abort)));
         FAIL() << "no HttpStatusException";
     } catch (const HttpStatusException& failure) {
         EXPECT_EQ(failure.text(), "HttpStatusException(429): slow down");

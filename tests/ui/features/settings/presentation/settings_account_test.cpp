@@ -3,9 +3,9 @@
 #include "features/settings/presentation/sign_in_device_name.h"
 #include "features/settings/presentation/sign_in_dialog.h"
 #include "ui/features/settings/presentation/settings_fixture.h"
+#include "support/refusing_url.h"
 
 #include <QLineEdit>
-#include <QTcpServer>
 
 #include <functional>
 
@@ -14,17 +14,9 @@ namespace {
 
 using testing::buttonNamed;
 using testing::kMeAnswer;
+using testing::refusingUrl;
 using testing::settle;
 using testing::settleUntil;
-
-QUrl refusingUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const auto port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 class AccountCardTest : public testing::SettingsScreenTest {
 public:

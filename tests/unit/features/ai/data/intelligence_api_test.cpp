@@ -5,6 +5,7 @@
 #include "support/await.h"
 #include "support/raw_http_server.h"
 #include "support/recording_http_server.h"
+#include "support/stream_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::await;
+using testing::readAll;
 using testing::RawHttpServer;
 using testing::RecordingHttpServer;
 
 const std::string kAnswer = "event: started\ndata: {\"request_id\":\"r1\"}\n\nevent: delta\ndata: {\"text\":\"Hi\"}\n\n"
                             "event: usage\ndata: {\"credits_used\":1}\n\nevent: completed\ndata: {}\n\n";
-
-// Every event of a stream, stopping through the handle after `abortAfter`.
-QCoro::Task<QList<SseEvent>> readAll(QCoro::AsyncGenerator<SseEvent> events, std::shared_ptr<AbortHandle> cancel,
-                                     int abortAfter = -1)
-{
-    QList<SseEvent> read;
-    QCORO_FOREACH(const SseEvent& event, events) {
-        read.append(event);
-        if (read.size() == abortAfter) {
-            cancel->abort();
-        }
-    }
-    co_return read;
-}
 
 class IntelligenceApiTest : public ::testing::Test {
 protected:
@@ -52,10 +40,10 @@ TEST_F(IntelligenceApiTest, SendsTheRewriteAndTheActionWithTheirExactBodiesAndHe
     answer("/v1/ai/compose", 200, kAnswer, "text/event-stream");
     const PersonalProvider own{.provider = "anthropic", .apiKey = "sk-ant-123"};
 
-    const auto rewritten = await(readAll(api.improveWriting("ai-1", cancel, std::nullopt, "Draft \"one\""), cancel));
-    await(readAll(api.improveWriting("ai-1", cancel, own, "Draft"), cancel));
-    await(readAll(api.compose("ai-2", cancel, "Make it shorter", own, "Long draft"), cancel));
-    await(readAll(api.compose("ai-2", cancel, "Make it shorter", std::nullopt, "Long draft"), cancel));
+    const auto rewritten = await(readAll(api.improveWriting("ai-1", cancel, std::nullopt, "Draft \"one\"")));
+    await(readAll(api.improveWriting("ai-1", cancel, own, "Draft")));
+    await(readAll(api.compose("ai-2", cancel, "Make it shorter", own, "Long draft")));
+    await(readAll(api.compose("ai-2", cancel, "Make it shorter", std::nullopt, "Long draft")));
 
     EXPECT_EQ(rewritten, (QList<SseEvent>{SseStarted{}, SseDelta{"Hi"}, SseUsage{1}, SseCompleted{}}));
     const auto requests = server.requests();
@@ -84,7 +72,7 @@ TEST_F(IntelligenceApiTest, SendsNothingUntilTheReaderAsks)
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(await(readAll(std::move(events), cancel)).size(), 4);
+    EXPECT_EQ(await(readAll(std::move(events))).size(), 4);
 }
 
 struct Refusal {
@@ -102,13 +90,8 @@ TEST_P(IntelligenceRefusals, RaiseApiExceptionsWithoutAnyEvent)
     const auto& refusal = GetParam();
     answer("/v1/ai/rewrite", refusal.status, refusal.body, refusal.type);
     QList<SseEvent> events;
-    const auto reading = [](QCoro::AsyncGenerator<SseEvent> stream, QList<SseEvent>* events) -> QCoro::Task<void> {
-        QCORO_FOREACH(const SseEvent& event, stream) {
-            events->append(event);
-        }
-    };
     try {
-        await(reading(api.improveWriting("ai-1", cancel, std::nullopt, "Draft"), &events));
+        await(testing::readInto(api.improveWriting("ai-1", cancel, std::nullopt, "Draft"), &events));
         FAIL() << "no ApiException";
     } catch (const ApiException& failure) {
         EXPECT_EQ(failure.text().toStdString(), refusal.text);
@@ -169,7 +152,7 @@ TEST(IntelligenceApiStream, ACancelStopsTheRequestAndEndsTheStreamAsCancelled)
     IntelligenceApi api(std::make_shared<HttpClient>(), server->url(QString()));
     auto cancel = std::make_shared<AbortHandle>();
 
-    EXPECT_THROW(await(readAll(api.compose("ai-1", cancel, "Shorter", std::nullopt, "Draft"), cancel, 2)),
+    EXPECT_THROW(await(readAll(api.compose("ai-1", cancel, "Shorter", std::nullopt, "Draft"), 2, [cancel] { cancel->abort(); })),
                  RequestCancelled);
     EXPECT_TRUE(server->waitUntilClientLeft(10s));
 }
@@ -181,7 +164,7 @@ TEST(IntelligenceApiStream, AStreamThatFallsSilentEndsWithAnError)
     IntelligenceApi api(std::make_shared<HttpClient>(), server->url(QString()), 300ms);
     auto cancel = std::make_shared<AbortHandle>();
 
-    EXPECT_THROW(await(readAll(api.improveWriting("ai-1", cancel, std::nullopt, "Draft"), cancel)), NetworkException);
+    EXPECT_THROW(await(readAll(api.improveWriting("ai-1", cancel, std::nullopt, "Draft"))), NetworkException);
 }
 
 } // namespace

@@ -8,8 +8,9 @@
 #include "features/platform/data/platform_api.h"
 #include "support/await.h"
 #include "support/recording_http_server.h"
+#include "support/refusing_url.h"
+#include "support/stream_reading.h"
 
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,8 @@ namespace ostrel {
 namespace {
 
 using testing::await;
+using testing::readAll;
 using testing::RecordingHttpServer;
-
-QCoro::Task<QList<LocalGenerationEvent>> readAll(QCoro::AsyncGenerator<LocalGenerationEvent> events)
-{
-    QList<LocalGenerationEvent> read;
-    QCORO_FOREACH(const LocalGenerationEvent& event, events) {
-        read.append(event);
-    }
-    co_return read;
-}
 
 class OllamaTest : public ::testing::Test {
 protected:
@@ -84,11 +77,8 @@ TEST_F(OllamaTest, TestsTheConnection)
     EXPECT_EQ(await(ollama.testConnection()),
               (ProviderConnectionResult{.ok = false, .message = "Ollama responded with 503."}));
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const auto closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    const auto refused = await(OllamaLocalProvider(std::make_shared<HttpClient>(), closed).testConnection());
+    const auto refused
+        = await(OllamaLocalProvider(std::make_shared<HttpClient>(), testing::refusingUrl().toString()).testConnection());
     EXPECT_FALSE(refused.ok);
     ASSERT_TRUE(refused.message);
     EXPECT_TRUE(refused.message->startsWith("Cannot reach Ollama: ")) << refused.message->toStdString();

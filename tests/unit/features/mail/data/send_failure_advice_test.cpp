@@ -9,8 +9,8 @@
 #include "support/raw_http_server.h"
 #include "support/retry_advice_printer.h"
 #include "support/recording_http_server.h"
+#include "support/refusing_url.h"
 
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -78,9 +78,7 @@ TEST_P(ApiFailure, saysWhetherARetryMayWorkAndWhetherASendMayHaveBeenDelivered)
     if (param.peer == Peer::hangsUp) {
         origin = hangingUp->url();
     } else if (param.peer == Peer::refuses) {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+        origin = testing::refusingUrl();
     }
 
     try {

@@ -5,8 +5,8 @@
 #include "support/await.h"
 #include "support/manual_clock.h"
 #include "support/recording_http_server.h"
+#include "support/refusing_url.h"
 
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,6 @@ const std::string kMe = R"({"data":{"user":{"public_id":"u_1","name":"Ada","emai
                         R"("plan":{"key":"free","name":"Free"},"ai":{"credit_balance":40,"entitlements":[]}}})";
 const AccountOverview kAda{.name = "Ada", .email = "ada@example.org", .planName = "Free", .creditBalance = 40};
 const QString kTokenKey = QStringLiteral("platform_token");
-
-QUrl refusingUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const auto port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 class SessionControllerTest : public ::testing::Test {
 protected:
@@ -80,7 +71,7 @@ TEST_F(SessionControllerTest, ARejectedTokenAtStartIsRemovedAndSignsOut)
 
 TEST_F(SessionControllerTest, AStartThatCannotReachTheServiceFailsAndKeepsTheToken)
 {
-    auto offline = std::make_shared<PlatformApi>(std::make_shared<HttpClient>(), refusingUrl());
+    auto offline = std::make_shared<PlatformApi>(std::make_shared<HttpClient>(), testing::refusingUrl());
     SessionController unreachable(offline, secrets, clock);
     await(secrets->write(kTokenKey, "tok-1"));
 
