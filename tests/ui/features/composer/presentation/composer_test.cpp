@@ -467,7 +467,8 @@ TEST_F(HostedAiTest, CancelStopsTheRequestQuietlyAndKeepsWhatArrived)
     const QString partial = form.suggestion()->text();
     EXPECT_FALSE(partial.isEmpty());
     EXPECT_FALSE(form.error()->isVisibleTo(sheet));
-    QTest::qWait(400);
+    // The server sends a word every 150 ms: a stream still read would show within 400.
+    testing::watchFor([&] { return form.suggestion()->text() != partial; }, 400ms);
     EXPECT_EQ(form.suggestion()->text(), partial) << "nothing is read after Cancel";
     form.keepMine()->click();
     EXPECT_FALSE(form.suggestionBox()->isVisibleTo(sheet));
@@ -484,7 +485,8 @@ TEST_F(HostedAiTest, ClosingTheWindowWhileTheAnswerStreamsAbandonsTheRequest)
     await(sheet->dismiss());
     settle();
     EXPECT_FALSE(alive);
-    QTest::qWait(300);
+    // Words the server goes on sending (one every 150 ms) reach nothing that is gone.
+    testing::watchFor([&] { return drafts().size() != 1; }, 300ms);
     EXPECT_EQ(drafts().size(), 1) << "the body is kept as a draft";
 }
 

@@ -16,6 +16,7 @@
 #include "features/mail/presentation/screen_logic/message_list_model.h"
 #include "ui/features/mail/presentation/mail_screen_fixture.h"
 #include "support/await.h"
+#include "support/event_loop_waits.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -139,7 +140,7 @@ TEST_F(InboxScreenTest, AnswerKeysOpenTheComposerForTheSelection)
     EXPECT_TRUE(composed.isEmpty()) << "nothing selected";
     context.selection->publish(stored(QStringLiteral("1")));
     QTest::keyClick(inbox, Qt::Key_R, Qt::ShiftModifier);
-    QTest::qWait(20);
+    ASSERT_TRUE(testing::waitUntil([&] { return !composed.isEmpty(); }));
     ASSERT_EQ(composed.size(), 1);
     ASSERT_TRUE(composed.first().has_value());
     EXPECT_EQ(composed.first()->kind, DraftKind::replyAll);
@@ -238,7 +239,7 @@ TEST_F(InboxScreenTest, QuickReplyIgnoresBlankTextAndSendsOnce)
     reply->field()->setPlainText(QStringLiteral("Sounds good"));
     reply->send();
     reply->send();
-    QTest::qWait(20);
+    ASSERT_TRUE(testing::waitUntil([&] { return !reply->isSending() && reply->field()->toPlainText().isEmpty(); }));
     const auto drafts = testing::await(context.queries->allDrafts());
     ASSERT_EQ(drafts.size(), 1) << "a second press while sending sends nothing more";
     EXPECT_TRUE(drafts.first().body.startsWith(QStringLiteral("Sounds good\n\n")));
@@ -258,13 +259,16 @@ TEST_F(InboxScreenTest, AFailedDownloadSaysSoAndTheChipWorksAgain)
     QCoreApplication::processEvents();
     ASSERT_EQ(chips->chips().size(), 1);
     QTest::mouseClick(chips->chips().first(), Qt::LeftButton);
-    QTest::qWait(20);
+    const auto said = [&window] {
+        for (auto* label : window.findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Could not download plan.pdf.")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(testing::waitUntil(said));
     EXPECT_FALSE(chips->isDownloading(QStringLiteral("a1")));
-    bool said = false;
-    for (auto* label : window.findChildren<QLabel*>()) {
-        said = said || label->text() == QStringLiteral("Could not download plan.pdf.");
-    }
-    EXPECT_TRUE(said);
 }
 
 TEST(RowMenu, LabelsFollowTheFlagsAndAnswersNeedAComposer)
