@@ -3,6 +3,7 @@
 #include "core/net/http_client.h"
 #include "core/storage/in_memory_secret_vault.h"
 #include "features/composer/presentation/composer_sheet.h"
+#include "features/mail/domain/draft_kind.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/platform/presentation/platform_compose_actions.h"
@@ -14,6 +15,7 @@
 #include "support/fake_mail_connections.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -119,5 +121,44 @@ protected:
     std::shared_ptr<AiSettingsController> aiSettings = std::make_shared<AiSettingsController>(secrets);
     QStringList pickedFiles;
 };
+
+// The compose window's own tests.
+class ComposerSheetTest : public ComposerTest {
+protected:
+    static void type(QLineEdit* field, const QString& text) { field->setText(text); }
+};
+
+// A draft as stored: to Zoe, with a file, saved at 8:00 on 2026-01-04.
+inline LocalDraft storedDraft(const QString& status = draft_statuses::draft)
+{
+    LocalDraft draft;
+    draft.id = QStringLiteral("d-7");
+    draft.accountId = kAnn;
+    draft.to = {QStringLiteral("zoe@example.test")};
+    draft.subject = QStringLiteral("Plans");
+    draft.body = QStringLiteral("See you at nine.");
+    draft.status = status;
+    draft.includeSignature = false;
+    draft.attachmentPaths = {QStringLiteral("/tmp/agenda.pdf")};
+    draft.updatedAt = QDateTime(QDate(2026, 1, 4), QTime(8, 0));
+    return draft;
+}
+
+// A reply to Zoe's message "m-1" in thread "t-1".
+inline ReplySeed replySeed()
+{
+    return ReplySeed {
+        .kind = DraftKind::reply,
+        .to = {QStringLiteral("zoe@example.test")},
+        .cc = {},
+        .subject = QStringLiteral("Re: Plans"),
+        .quoted = QStringLiteral("On 2026-01-04 at 8:00, zoe@example.test wrote:\n> Nine?"),
+        .inReplyTo = QStringLiteral("m-1"),
+        .threadRemoteId = QStringLiteral("t-1"),
+        .rfcInReplyTo = QStringLiteral("<m1@example.test>"),
+        .rfcReferences = {QStringLiteral("<m1@example.test>")},
+        .forwardOf = std::nullopt,
+    };
+}
 
 } // namespace ostrel::testing
