@@ -9,7 +9,7 @@
 namespace ostrel {
 namespace {
 
-TEST(ComposeActionSpec, readsTextOrNullId)
+TEST(ComposeActionSpec, ReadsTextOrNullId)
 {
     EXPECT_EQ(ComposeActionSpec::fromJson(R"({"id":"a1","name":"Shorter","instruction":"Make it shorter.","x":1})"),
               (ComposeActionSpec{.id = QStringLiteral("a1"),
@@ -27,7 +27,7 @@ const std::string kDeepAction = std::string(80000, '[') + std::string(80000, ']'
 
 class ComposeActionSpecInvalid : public ::testing::TestWithParam<const char*> { };
 
-TEST_P(ComposeActionSpecInvalid, isRejected)
+TEST_P(ComposeActionSpecInvalid, IsRejected)
 {
     EXPECT_THROW(ComposeActionSpec::fromJson(GetParam()), JsonFormatException);
 }
@@ -53,7 +53,7 @@ void PrintTo(const ValidationCase& c, std::ostream* out)
 
 class ComposeActionValidation : public ::testing::TestWithParam<ValidationCase> { };
 
-TEST_P(ComposeActionValidation, countsUtf16UnitsOfTheTrimmedText)
+TEST_P(ComposeActionValidation, CountsUtf16UnitsOfTheTrimmedText)
 {
     const auto& c = GetParam();
     EXPECT_EQ(validateComposeActionName(c.text), c.nameMessage);

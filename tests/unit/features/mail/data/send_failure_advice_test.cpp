@@ -68,7 +68,7 @@ struct AdviceCase {
 
 class ApiFailure : public ::testing::TestWithParam<AdviceCase> { };
 
-TEST_P(ApiFailure, saysWhetherARetryMayWorkAndWhetherASendMayHaveBeenDelivered)
+TEST_P(ApiFailure, SaysWhetherARetryMayWorkAndWhetherASendMayHaveBeenDelivered)
 {
     const auto& param = GetParam();
     testing::RecordingHttpServer answering;

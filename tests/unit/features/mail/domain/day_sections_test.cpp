@@ -30,7 +30,7 @@ void PrintTo(const LabelCase& c, std::ostream* out)
 
 class LocalTimeDayLabel : public ::testing::TestWithParam<LabelCase> { };
 
-TEST_P(LocalTimeDayLabel, namesTheCalendarDay)
+TEST_P(LocalTimeDayLabel, NamesTheCalendarDay)
 {
     const auto& c = GetParam();
     EXPECT_EQ(dayLabel(c.date, c.now), c.expected);
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"usAutumnYesterday", local(2026, 10, 31, 23), local(2026, 11, 1, 23), "Yesterday"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LocalTimeDayLabelZones, labelsByTheLocalDayOfAnInstantGivenInUtc)
+TEST(LocalTimeDayLabelZones, LabelsByTheLocalDayOfAnInstantGivenInUtc)
 {
     const auto now = local(2026, 6, 15, 12);
     const auto startOfToday = local(2026, 6, 15, 0, 0);

@@ -38,7 +38,7 @@ void PrintTo(const ComposeCase& c, std::ostream* out)
 
 class ComposeDraft : public ::testing::TestWithParam<ComposeCase> { };
 
-TEST_P(ComposeDraft, addsSignatureBelowSeparatorAndCopiesEverythingElse)
+TEST_P(ComposeDraft, AddsSignatureBelowSeparatorAndCopiesEverythingElse)
 {
     const auto& c = GetParam();
     const auto draft = composeDraft(input(c.body, c.signature));
@@ -85,7 +85,7 @@ void PrintTo(const StripCase& c, std::ostream* out)
 
 class StripHtml : public ::testing::TestWithParam<StripCase> { };
 
-TEST_P(StripHtml, givesReadablePlainText)
+TEST_P(StripHtml, GivesReadablePlainText)
 {
     EXPECT_EQ(stripHtml(GetParam().html), GetParam().expected);
 }
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParseAddresses, splitsAtCommasAndSemicolonsAndDropsEmptyPieces)
+TEST(ParseAddresses, SplitsAtCommasAndSemicolonsAndDropsEmptyPieces)
 {
     EXPECT_EQ(parseAddresses(QStringLiteral(" ann; ,bob,, ")), (QStringList{"ann", "bob"}));
     EXPECT_EQ(parseAddresses(QString()), QStringList());

@@ -54,7 +54,7 @@ void PrintTo(const ReplayCase& c, std::ostream* out)
 
 class OpExecutorReplay : public OpExecutorTest, public ::testing::WithParamInterface<ReplayCase> { };
 
-TEST_P(OpExecutorReplay, mapsEachOperationOntoOneProviderCall)
+TEST_P(OpExecutorReplay, MapsEachOperationOntoOneProviderCall)
 {
     const auto& c = GetParam();
     m_queue.enqueue(c.type, payload(c.extra), QStringLiteral("m1"));
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "restoreToInbox(m1, ARCHIVE, none)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OpExecutorTest, replaysAcceptedOperationsInOrderAndLeavesOthers)
+TEST_F(OpExecutorTest, ReplaysAcceptedOperationsInOrderAndLeavesOthers)
 {
     m_queue.enqueue(OperationType::star, payload(), QStringLiteral("m1"));
     const auto other = m_queue.enqueue(OperationType::archive, payload({}, kOtherAccount), QStringLiteral("x1"));
@@ -103,7 +103,7 @@ TEST_F(OpExecutorTest, replaysAcceptedOperationsInOrderAndLeavesOthers)
     EXPECT_EQ(m_queue.pending().first(), other);
 }
 
-TEST_F(OpExecutorTest, drainWorksOnTheOperationsPendingWhenItStarted)
+TEST_F(OpExecutorTest, DrainWorksOnTheOperationsPendingWhenItStarted)
 {
     testing::ManualGate server;
     m_mailbox.holdChanges = &server;
@@ -124,7 +124,7 @@ TEST_F(OpExecutorTest, drainWorksOnTheOperationsPendingWhenItStarted)
     EXPECT_EQ(m_queue.pending(), (QList<PendingOperation>{unstar, read}));
 }
 
-TEST_F(OpExecutorTest, filterAcceptingNothingCallsNoProvider)
+TEST_F(OpExecutorTest, FilterAcceptingNothingCallsNoProvider)
 {
     m_queue.enqueue(OperationType::star, payload(), QStringLiteral("m1"));
     drain([](const PendingOperation&) { return false; });
@@ -133,7 +133,7 @@ TEST_F(OpExecutorTest, filterAcceptingNothingCallsNoProvider)
     EXPECT_EQ(m_queue.pending().size(), 1);
 }
 
-TEST_F(OpExecutorTest, failureIsCountedAndTheDrainGoesOn)
+TEST_F(OpExecutorTest, FailureIsCountedAndTheDrainGoesOn)
 {
     m_mailbox.failingIds = {QStringLiteral("m1")};
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
@@ -147,7 +147,7 @@ TEST_F(OpExecutorTest, failureIsCountedAndTheDrainGoesOn)
     EXPECT_EQ(m_queue.pending().first().attempts, 1);
 }
 
-TEST_F(OpExecutorTest, operationFailingFiveDrainsIsGivenUp)
+TEST_F(OpExecutorTest, OperationFailingFiveDrainsIsGivenUp)
 {
     m_mailbox.failingIds = {QStringLiteral("m1")};
     m_queue.enqueue(OperationType::markSpam, payload(), QStringLiteral("m1"));
@@ -164,7 +164,7 @@ TEST_F(OpExecutorTest, operationFailingFiveDrainsIsGivenUp)
 
 // Offline, every replay fails for want of a network: nothing was refused, so
 // no attempt is spent, and the changes reach the server once it is back.
-TEST_F(OpExecutorTest, transientFailuresSpendNoAttemptSoOfflineChangesAreNeverGivenUp)
+TEST_F(OpExecutorTest, TransientFailuresSpendNoAttemptSoOfflineChangesAreNeverGivenUp)
 {
     m_mailbox.failingIds = {QStringLiteral("m1"), QStringLiteral("m2")};
     m_mailbox.failuresAreTransient = true;
@@ -185,7 +185,7 @@ TEST_F(OpExecutorTest, transientFailuresSpendNoAttemptSoOfflineChangesAreNeverGi
               (QStringList{"move(m1, ARCHIVE)", "setStarred(m2, true)"}));
 }
 
-TEST_F(OpExecutorTest, operationSucceedingOnFifthAttemptIsCompleted)
+TEST_F(OpExecutorTest, OperationSucceedingOnFifthAttemptIsCompleted)
 {
     m_mailbox.failingIds = {QStringLiteral("m1")};
     m_queue.enqueue(OperationType::markSpam, payload(), QStringLiteral("m1"));

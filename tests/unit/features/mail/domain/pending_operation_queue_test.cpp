@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(PendingOperationQueueTest, newOperationCarriesClockAndCounterInItsId)
+TEST_F(PendingOperationQueueTest, NewOperationCarriesClockAndCounterInItsId)
 {
     const auto micros = m_clock->microsecondsSinceEpoch();
     const auto first = m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
@@ -46,7 +46,7 @@ TEST_F(PendingOperationQueueTest, newOperationCarriesClockAndCounterInItsId)
               QStringLiteral("op-%1-2").arg(micros + 3));
 }
 
-TEST_F(PendingOperationQueueTest, sameTypeAndTargetReturnsTheQueuedOperationUnchanged)
+TEST_F(PendingOperationQueueTest, SameTypeAndTargetReturnsTheQueuedOperationUnchanged)
 {
     const auto first = m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
     m_queue.recordFailure(first.id);
@@ -72,7 +72,7 @@ void PrintTo(const FoldCase& c, std::ostream* out)
 
 class PendingOperationFolding : public ::testing::TestWithParam<FoldCase> { };
 
-TEST_P(PendingOperationFolding, oppositesCancelAndRepeatsFoldPerTarget)
+TEST_P(PendingOperationFolding, OppositesCancelAndRepeatsFoldPerTarget)
 {
     PendingOperationQueue queue(std::make_shared<testing::ManualClock>());
     for (const auto& [type, target] : GetParam().enqueued) {
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{T::archive, m2}, {T::markRead, m1}, {T::unstar, m1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PendingOperationQueueTest, fifthFailureMovesTheOperationToTheFailedList)
+TEST_F(PendingOperationQueueTest, FifthFailureMovesTheOperationToTheFailedList)
 {
     const auto operation = m_queue.enqueue(OperationType::markSpam, payload(), QStringLiteral("m1"));
     for (int attempt = 1; attempt < PendingOperationQueue::kMaxAttempts; ++attempt) {
@@ -138,7 +138,7 @@ TEST_F(PendingOperationQueueTest, fifthFailureMovesTheOperationToTheFailedList)
     EXPECT_NE(m_queue.enqueue(OperationType::markSpam, payload(), QStringLiteral("m1")).id, operation.id);
 }
 
-TEST_F(PendingOperationQueueTest, unknownIdsAreIgnored)
+TEST_F(PendingOperationQueueTest, UnknownIdsAreIgnored)
 {
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
     m_queue.complete(QStringLiteral("op-0-99"));
@@ -149,7 +149,7 @@ TEST_F(PendingOperationQueueTest, unknownIdsAreIgnored)
     EXPECT_TRUE(m_queue.failed().isEmpty());
 }
 
-TEST_F(PendingOperationQueueTest, completeRemovesOnlyThatOperation)
+TEST_F(PendingOperationQueueTest, CompleteRemovesOnlyThatOperation)
 {
     const auto first = m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m1"));
     m_queue.enqueue(OperationType::archive, payload(), QStringLiteral("m2"));

@@ -25,7 +25,7 @@ private:
     std::unique_ptr<testing::MessageStoreHarness> m_harness;
 };
 
-TEST_P(PendingOperationsStore, keepsPendingOperationsInTheOrderFirstSavedWithEveryField)
+TEST_P(PendingOperationsStore, KeepsPendingOperationsInTheOrderFirstSavedWithEveryField)
 {
     // Ids that sort the other way round: the order is the order of saving.
     auto restore = operation(QStringLiteral("op-2"), OperationType::move, QStringLiteral("m2"));
@@ -45,7 +45,7 @@ TEST_P(PendingOperationsStore, keepsPendingOperationsInTheOrderFirstSavedWithEve
     EXPECT_EQ(await(store().pendingOperations()), (QList<PendingOperation>{restore, archive, trash}));
 }
 
-TEST_P(PendingOperationsStore, deletedAndFailedOperationsAreNotReadBack)
+TEST_P(PendingOperationsStore, DeletedAndFailedOperationsAreNotReadBack)
 {
     const auto done = operation(QStringLiteral("op-a"), OperationType::markRead, QStringLiteral("m1"));
     const auto givenUp = operation(QStringLiteral("op-b"), OperationType::star, QStringLiteral("m2"), 5);
@@ -61,7 +61,7 @@ TEST_P(PendingOperationsStore, deletedAndFailedOperationsAreNotReadBack)
     EXPECT_EQ(await(store().pendingOperations()), QList<PendingOperation>{waiting});
 }
 
-TEST_P(PendingOperationsStore, everyOperationTypeRoundTrips)
+TEST_P(PendingOperationsStore, EveryOperationTypeRoundTrips)
 {
     const QList<OperationType> types{OperationType::markRead, OperationType::markUnread,    OperationType::star,
                                      OperationType::unstar,   OperationType::archive,       OperationType::move,

@@ -22,7 +22,7 @@ void PrintTo(const SubjectCase& c, std::ostream* out)
 
 class ReplySubjects : public ::testing::TestWithParam<SubjectCase> { };
 
-TEST_P(ReplySubjects, foldPrefixChainsIntoOne)
+TEST_P(ReplySubjects, FoldPrefixChainsIntoOne)
 {
     const auto& c = GetParam();
     EXPECT_EQ(replySubject(c.subject), c.reply);
@@ -55,7 +55,7 @@ void PrintTo(const DateCase& c, std::ostream* out)
 
 class LocalTimeDatePhrase : public ::testing::TestWithParam<DateCase> { };
 
-TEST_P(LocalTimeDatePhrase, writesLocalDateAndTime)
+TEST_P(LocalTimeDatePhrase, WritesLocalDateAndTime)
 {
     EXPECT_EQ(datePhrase(GetParam().date), GetParam().expected);
     // An instant given in another zone is written in local time.
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{QDateTime(QDate(2026, 12, 31), QTime(0, 0)), "2026-12-31 at 0:00"},
                       DateCase{QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59)), "2026-07-01 at 23:59"}));
 
-TEST(LocalTimeDatePhraseAbsent, readsAnEarlierDate)
+TEST(LocalTimeDatePhraseAbsent, ReadsAnEarlierDate)
 {
     EXPECT_EQ(datePhrase(std::nullopt), QStringLiteral("an earlier date"));
 }
 
-TEST(ReplyBuilder, senderPhraseNamesTheSenderWhenItHasAName)
+TEST(ReplyBuilder, SenderPhraseNamesTheSenderWhenItHasAName)
 {
     EXPECT_EQ(senderPhrase(QStringLiteral("bo@x.example"), QStringLiteral("Bo Lind")),
               QStringLiteral("Bo Lind <bo@x.example>"));
@@ -83,7 +83,7 @@ TEST(ReplyBuilder, senderPhraseNamesTheSenderWhenItHasAName)
     EXPECT_EQ(senderPhrase(QStringLiteral("bo@x.example"), std::nullopt), QStringLiteral("bo@x.example"));
 }
 
-TEST(ReplyBuilder, quotePlainPrefixesEveryLine)
+TEST(ReplyBuilder, QuotePlainPrefixesEveryLine)
 {
     EXPECT_EQ(quotePlain(QStringLiteral("bo@x.example"), QStringLiteral("Bo"), std::nullopt,
                          QStringLiteral("one\n\n> two\n")),
@@ -92,7 +92,7 @@ TEST(ReplyBuilder, quotePlainPrefixesEveryLine)
               QStringLiteral("On an earlier date, bo@x.example wrote:\n> "));
 }
 
-TEST(ReplyBuilder, forwardBlockListsSenderDateAndSubject)
+TEST(ReplyBuilder, ForwardBlockListsSenderDateAndSubject)
 {
     EXPECT_EQ(forwardBlockPlain(QStringLiteral("bo@x.example"), QStringLiteral("Bo"), std::nullopt,
                                 QStringLiteral("Plans"), QStringLiteral("Body\nmore")),
@@ -128,7 +128,7 @@ protected:
                        .references = {QStringLiteral("<r0@x.example>")}};
 };
 
-TEST_F(BuildReplySeed, replyAnswersTheSenderAndQuotesTheFullText)
+TEST_F(BuildReplySeed, ReplyAnswersTheSenderAndQuotesTheFullText)
 {
     const auto seed = buildReplySeed(m_full, DraftKind::reply, m_header, kOwn);
 
@@ -145,7 +145,7 @@ TEST_F(BuildReplySeed, replyAnswersTheSenderAndQuotesTheFullText)
                                .forwardOf = std::nullopt}));
 }
 
-TEST_F(BuildReplySeed, replyAllLeavesOutTheUserAndRepeatsNoSender)
+TEST_F(BuildReplySeed, ReplyAllLeavesOutTheUserAndRepeatsNoSender)
 {
     const auto seed = buildReplySeed(m_full, DraftKind::replyAll, m_header, QStringLiteral("Ann@Example.COM"));
 
@@ -155,7 +155,7 @@ TEST_F(BuildReplySeed, replyAllLeavesOutTheUserAndRepeatsNoSender)
     EXPECT_EQ(seed.subject, QStringLiteral("Re: Plans"));
 }
 
-TEST_F(BuildReplySeed, forwardQuotesTheForwardBlockAndNamesTheSource)
+TEST_F(BuildReplySeed, ForwardQuotesTheForwardBlockAndNamesTheSource)
 {
     const auto seed = buildReplySeed(m_full, DraftKind::forward, m_header, kOwn);
 
@@ -169,7 +169,7 @@ TEST_F(BuildReplySeed, forwardQuotesTheForwardBlockAndNamesTheSource)
     EXPECT_EQ(seed.rfcInReplyTo, QStringLiteral("<r1@x.example>"));
 }
 
-TEST_F(BuildReplySeed, withoutTheFullMessageUsesTheHeaderAlone)
+TEST_F(BuildReplySeed, WithoutTheFullMessageUsesTheHeaderAlone)
 {
     const auto reply = buildReplySeed(std::nullopt, DraftKind::reply, m_header, kOwn);
     EXPECT_EQ(reply.quoted, QStringLiteral("On an earlier date, Bo <bo@x.example> wrote:\n> Preview text"));
@@ -181,7 +181,7 @@ TEST_F(BuildReplySeed, withoutTheFullMessageUsesTheHeaderAlone)
     EXPECT_TRUE(replyAll.cc.isEmpty());
 }
 
-TEST_F(BuildReplySeed, blankFullTextFallsBackToPreviewThenToNothing)
+TEST_F(BuildReplySeed, BlankFullTextFallsBackToPreviewThenToNothing)
 {
     m_full.plainText = QStringLiteral(" \n ");
     const auto fromPreview = buildReplySeed(m_full, DraftKind::reply, m_header, kOwn);

@@ -40,7 +40,7 @@ protected:
     SyncScheduler m_scheduler{[run = &m_run] { return timedRun(run); }, m_timers};
 };
 
-TEST_F(SyncSchedulerTest, ticksEveryPeriodStartingOnePeriodAfterStart)
+TEST_F(SyncSchedulerTest, TicksEveryPeriodStartingOnePeriodAfterStart)
 {
     EXPECT_FALSE(m_scheduler.isActive());
     m_scheduler.start();
@@ -55,7 +55,7 @@ TEST_F(SyncSchedulerTest, ticksEveryPeriodStartingOnePeriodAfterStart)
     EXPECT_FALSE(m_scheduler.isRunning());
 }
 
-TEST_F(SyncSchedulerTest, tickDuringUnfinishedRunIsDroppedNotQueued)
+TEST_F(SyncSchedulerTest, TickDuringUnfinishedRunIsDroppedNotQueued)
 {
     m_run.waitForGate = true;
     m_scheduler.start();
@@ -76,7 +76,7 @@ TEST_F(SyncSchedulerTest, tickDuringUnfinishedRunIsDroppedNotQueued)
     EXPECT_EQ(m_run.started, 2);
 }
 
-TEST_F(SyncSchedulerTest, failedRunClearsRunningSoTheNextTickRuns)
+TEST_F(SyncSchedulerTest, FailedRunClearsRunningSoTheNextTickRuns)
 {
     m_run.waitForGate = true;
     m_run.failAfterGate = true;
@@ -91,7 +91,7 @@ TEST_F(SyncSchedulerTest, failedRunClearsRunningSoTheNextTickRuns)
     EXPECT_FALSE(m_scheduler.isRunning());
 }
 
-TEST(SyncScheduler, tickWhoseCallFailsAtOnceIsSwallowed)
+TEST(SyncScheduler, TickWhoseCallFailsAtOnceIsSwallowed)
 {
     auto timers = std::make_shared<testing::ManualTimers>();
     int calls = 0;
@@ -109,7 +109,7 @@ TEST(SyncScheduler, tickWhoseCallFailsAtOnceIsSwallowed)
     EXPECT_FALSE(scheduler.isRunning());
 }
 
-TEST_F(SyncSchedulerTest, startAgainRestartsThePeriod)
+TEST_F(SyncSchedulerTest, StartAgainRestartsThePeriod)
 {
     m_scheduler.start();
     m_timers->advance(200s);
@@ -122,7 +122,7 @@ TEST_F(SyncSchedulerTest, startAgainRestartsThePeriod)
     EXPECT_EQ(m_run.started, 1);
 }
 
-TEST_F(SyncSchedulerTest, stopCancelsTicksButNotTheRunningRun)
+TEST_F(SyncSchedulerTest, StopCancelsTicksButNotTheRunningRun)
 {
     m_run.waitForGate = true;
     m_scheduler.start();
@@ -139,7 +139,7 @@ TEST_F(SyncSchedulerTest, stopCancelsTicksButNotTheRunningRun)
     EXPECT_FALSE(m_scheduler.isRunning());
 }
 
-TEST(SyncScheduler, runMayOutliveTheScheduler)
+TEST(SyncScheduler, RunMayOutliveTheScheduler)
 {
     auto timers = std::make_shared<testing::ManualTimers>();
     TimedRun run;
@@ -154,7 +154,7 @@ TEST(SyncScheduler, runMayOutliveTheScheduler)
     EXPECT_EQ(run.finished, 1);
 }
 
-TEST_F(SyncSchedulerTest, stopThenStartWaitsAFreshPeriod)
+TEST_F(SyncSchedulerTest, StopThenStartWaitsAFreshPeriod)
 {
     m_scheduler.start();
     m_timers->advance(250s);

@@ -95,7 +95,7 @@ private:
     std::unique_ptr<testing::MessageStoreHarness> m_harness;
 };
 
-TEST_P(SyncServicePass, firstPassStartsFromEmptyCursorAndStoresScreenedHeaders)
+TEST_P(SyncServicePass, FirstPassStartsFromEmptyCursorAndStoresScreenedHeaders)
 {
     await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::address,
                                                       .normalizedValue = QStringLiteral("friend@home.example"),
@@ -142,7 +142,7 @@ TEST_P(SyncServicePass, firstPassStartsFromEmptyCursorAndStoresScreenedHeaders)
     EXPECT_TRUE(await(store().attachmentsFor(kAccount, QStringLiteral("m1"))).isEmpty());
 }
 
-TEST_P(SyncServicePass, mailFromAnyConnectedAccountIsNeverScreenedNorBlocked)
+TEST_P(SyncServicePass, MailFromAnyConnectedAccountIsNeverScreenedNorBlocked)
 {
     await(store().registerAccount(QStringLiteral("bob@work.example"), provider_types::imapSmtp));
     await(store().saveSenderRule(kAccount, SenderRule{.ruleType = RuleType::domain,
@@ -162,7 +162,7 @@ TEST_P(SyncServicePass, mailFromAnyConnectedAccountIsNeverScreenedNorBlocked)
     EXPECT_EQ(storedMessage(QStringLiteral("colleague"))->screeningState, screening_states::blocked);
 }
 
-TEST_P(SyncServicePass, laterPassSendsStoredCursorAndAppliesRemovals)
+TEST_P(SyncServicePass, LaterPassSendsStoredCursorAndAppliesRemovals)
 {
     storeHeader(QStringLiteral("old1"));
     storeHeader(QStringLiteral("old2"));
@@ -179,7 +179,7 @@ TEST_P(SyncServicePass, laterPassSendsStoredCursorAndAppliesRemovals)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
 
-TEST_P(SyncServicePass, resetDropsOldHeadersBeforeStoringNewOnes)
+TEST_P(SyncServicePass, ResetDropsOldHeadersBeforeStoringNewOnes)
 {
     storeHeader(QStringLiteral("old1"));
     await(store().saveBody(kAccount, QStringLiteral("old1"), QStringLiteral("kept text")));
@@ -203,7 +203,7 @@ TEST_P(SyncServicePass, resetDropsOldHeadersBeforeStoringNewOnes)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(100));
 }
 
-TEST_P(SyncServicePass, resetWithoutNewIdsKeepsOnlyTheSentRecordsThatExistOnlyHere)
+TEST_P(SyncServicePass, ResetWithoutNewIdsKeepsOnlyTheSentRecordsThatExistOnlyHere)
 {
     storeHeader(QStringLiteral("old1"));
     storeHeader(QStringLiteral("old2"));
@@ -222,7 +222,7 @@ TEST_P(SyncServicePass, resetWithoutNewIdsKeepsOnlyTheSentRecordsThatExistOnlyHe
 
 // Gmail and Graph (immutable) ids outlive an expired cursor: nothing the user
 // did is lost, and what is listed again is refreshed in place.
-TEST_P(SyncServicePass, aResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
+TEST_P(SyncServicePass, AResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
 {
     storeHeader(QStringLiteral("read"));
     await(store().setMessageFlags(kAccount, QStringLiteral("read"), MessageFlags{.isRead = true, .isStarred = true}));
@@ -252,7 +252,7 @@ TEST_P(SyncServicePass, aResetWhoseIdsStayValidKeepsEveryLocalCopyWithItsState)
 // replaced by immutable ones): the stored messages take their new ids before
 // the listing is applied, so a message listed again is the same message,
 // with everything the user did, and never a second copy.
-TEST_P(SyncServicePass, storedMessagesTakeTheProvidersNewIdsWithTheirStateBeforeTheListingIsApplied)
+TEST_P(SyncServicePass, StoredMessagesTakeTheProvidersNewIdsWithTheirStateBeforeTheListingIsApplied)
 {
     storeHeader(QStringLiteral("old-read"));
     await(store().setMessageFlags(kAccount, QStringLiteral("old-read"), MessageFlags{.isRead = true, .isStarred = true}));
@@ -298,7 +298,7 @@ TEST_P(SyncServicePass, storedMessagesTakeTheProvidersNewIdsWithTheirStateBefore
 
 // A server reports a message again whenever it changes, our own replayed
 // "mark read" included: the content is refreshed, what the user did stays.
-TEST_P(SyncServicePass, aReReportedMessageKeepsItsReadStateStarFolderAndScreening)
+TEST_P(SyncServicePass, AReReportedMessageKeepsItsReadStateStarFolderAndScreening)
 {
     storeHeader(QStringLiteral("m1"));
     await(store().setMessageFlags(kAccount, QStringLiteral("m1"), MessageFlags{.isRead = true, .isStarred = true}));
@@ -321,7 +321,7 @@ TEST_P(SyncServicePass, aReReportedMessageKeepsItsReadStateStarFolderAndScreenin
     EXPECT_EQ(archived.first().screeningState, screening_states::accepted);
 }
 
-TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
+TEST_P(SyncServicePass, FailingFetchEndsPassWithoutRemovalsAndKeepsCursor)
 {
     storeHeader(QStringLiteral("gone"));
     await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
@@ -349,7 +349,7 @@ TEST_P(SyncServicePass, failingFetchEndsPassWithoutRemovalsAndKeepsCursor)
     EXPECT_EQ(await(store().cursorFor(kAccount, folders::inbox)), cursor(8));
 }
 
-TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndThePassGoesOn)
+TEST_P(SyncServicePass, AListedMessageTheServerNoLongerHasCountsAsDeletedAndThePassGoesOn)
 {
     storeHeader(QStringLiteral("draft-1"));
     await(store().saveCursor(kAccount, folders::inbox, cursor(7)));
@@ -369,7 +369,7 @@ TEST_P(SyncServicePass, aListedMessageTheServerNoLongerHasCountsAsDeletedAndTheP
 
 // A message past the decoding limits is kept with the reason as its text
 // and the pass goes on to the next one and saves its cursor.
-TEST_P(SyncServicePass, aMessageThatCannotBeReadIsKeptAndThePassGoesOn)
+TEST_P(SyncServicePass, AMessageThatCannotBeReadIsKeptAndThePassGoesOn)
 {
     serve(QStringLiteral("a"));
     serve(QStringLiteral("b"));
@@ -392,7 +392,7 @@ TEST_P(SyncServicePass, aMessageThatCannotBeReadIsKeptAndThePassGoesOn)
 // Our own archive or delete moves the message out of the server's inbox, and
 // the inbox's changes report it removed: only a copy still in the local
 // inbox goes.
-TEST_P(SyncServicePass, aMessageThatLeftTheInboxIsRemovedOnlyWhereItIsStillInTheInbox)
+TEST_P(SyncServicePass, AMessageThatLeftTheInboxIsRemovedOnlyWhereItIsStillInTheInbox)
 {
     for (const auto* id : {"archived", "trashed", "snoozed", "inInbox"}) {
         storeHeader(QString::fromLatin1(id));

@@ -35,12 +35,12 @@ QStringList latestIds(const QList<ThreadSummary>& summaries)
     return ids;
 }
 
-TEST(ThreadGrouping, emptyListGivesNoSummaries)
+TEST(ThreadGrouping, EmptyListGivesNoSummaries)
 {
     EXPECT_TRUE(groupIntoThreads({}).isEmpty());
 }
 
-TEST(ThreadGrouping, messagesOfOneThreadFoldIntoOneSummary)
+TEST(ThreadGrouping, MessagesOfOneThreadFoldIntoOneSummary)
 {
     const auto older = message(kAnn, QStringLiteral("a1"), day(1), QStringLiteral("t"), false);
     const auto newer = message(kAnn, QStringLiteral("a2"), day(3), QStringLiteral("t"), true);
@@ -54,7 +54,7 @@ TEST(ThreadGrouping, messagesOfOneThreadFoldIntoOneSummary)
                      .hasUnread);
 }
 
-TEST(ThreadGrouping, threadsNeverSpanAccountsOrMixWithUnthreadedMessages)
+TEST(ThreadGrouping, ThreadsNeverSpanAccountsOrMixWithUnthreadedMessages)
 {
     const auto summaries = groupIntoThreads({
         message(kAnn, QStringLiteral("same"), day(1)),
@@ -71,7 +71,7 @@ TEST(ThreadGrouping, threadsNeverSpanAccountsOrMixWithUnthreadedMessages)
     }
 }
 
-TEST(ThreadGrouping, newestConversationFirstAndUndatedLast)
+TEST(ThreadGrouping, NewestConversationFirstAndUndatedLast)
 {
     const auto summaries = groupIntoThreads({
         message(kAnn, QStringLiteral("undated"), std::nullopt),
@@ -88,7 +88,7 @@ TEST(ThreadGrouping, newestConversationFirstAndUndatedLast)
                                                  "ann@example.com:undated"}));
 }
 
-TEST(ThreadGrouping, undatedMessageIsNeverTheLatestOfADatedThread)
+TEST(ThreadGrouping, UndatedMessageIsNeverTheLatestOfADatedThread)
 {
     const auto dated = message(kAnn, QStringLiteral("dated"), day(1), QStringLiteral("t"));
     const auto undated = message(kAnn, QStringLiteral("undated"), std::nullopt, QStringLiteral("t"));

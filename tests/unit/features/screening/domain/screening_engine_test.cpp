@@ -32,7 +32,7 @@ void PrintTo(const DecideCase& c, std::ostream* out)
 
 class ScreeningDecide : public ::testing::TestWithParam<DecideCase> { };
 
-TEST_P(ScreeningDecide, decidesBySenderRulesThenKnownCorrespondents)
+TEST_P(ScreeningDecide, DecidesBySenderRulesThenKnownCorrespondents)
 {
     const auto& c = GetParam();
     EXPECT_EQ(ScreeningEngine().decide(c.sender, c.known, c.rules), c.expected);
@@ -113,7 +113,7 @@ struct ActionCase {
 
 class ScreeningActionMeaning : public ::testing::TestWithParam<ActionCase> { };
 
-TEST_P(ScreeningActionMeaning, eachActionMapsToOneDecision)
+TEST_P(ScreeningActionMeaning, EachActionMapsToOneDecision)
 {
     const auto& c = GetParam();
     EXPECT_EQ(ScreeningEngine().decide(kSender, {}, {addressRule(kSender, c.action)}), c.expected);
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, ScreeningActionMeaning,
                                            ActionCase{SenderAction::screen, SenderDecision::screen}),
                          [](const auto& info) { return senderActionName(info.param.action).toStdString(); });
 
-TEST(ScreeningEngine, normalizesAndSplitsAddresses)
+TEST(ScreeningEngine, NormalizesAndSplitsAddresses)
 {
     EXPECT_EQ(ScreeningEngine::normalizeAddress(QStringLiteral("  Ann@Example.COM\t")),
               QStringLiteral("ann@example.com"));
@@ -139,7 +139,7 @@ TEST(ScreeningEngine, normalizesAndSplitsAddresses)
     EXPECT_EQ(ScreeningEngine::domainOf(QStringLiteral("a@b@Last.example")), QStringLiteral("last.example"));
 }
 
-TEST(ScreeningEngine, guardsPublicMailServicesWhateverTheCase)
+TEST(ScreeningEngine, GuardsPublicMailServicesWhateverTheCase)
 {
     const ScreeningEngine engine;
     for (const auto* domain : {"gmail.com", "googlemail.com", "outlook.com", "hotmail.com", "live.com", "yahoo.com",
@@ -169,7 +169,7 @@ void PrintTo(const RiskCase& c, std::ostream* out)
 
 class ScreeningRisk : public ::testing::TestWithParam<RiskCase> { };
 
-TEST_P(ScreeningRisk, flagsImpersonationSigns)
+TEST_P(ScreeningRisk, FlagsImpersonationSigns)
 {
     const auto& c = GetParam();
     EXPECT_EQ(ScreeningEngine().assessRisk(c.displayName, c.address), c.expected);

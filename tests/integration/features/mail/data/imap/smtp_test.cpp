@@ -151,7 +151,7 @@ struct RecorderFailureCase {
 
 class RecorderFailure : public RecorderTest, public ::testing::WithParamInterface<RecorderFailureCase> { };
 
-TEST_P(RecorderFailure, saysWhetherARetryMayWorkAndWhetherTheMessageMayHaveBeenDelivered)
+TEST_P(RecorderFailure, SaysWhetherARetryMayWorkAndWhetherTheMessageMayHaveBeenDelivered)
 {
     const auto& param = GetParam();
     try {

@@ -24,7 +24,7 @@ struct SmtpCase {
 
 class SmtpFailure : public ::testing::TestWithParam<SmtpCase> { };
 
-TEST_P(SmtpFailure, saysWhetherARetryMayWorkAndWhetherTheMessageMayHaveBeenDelivered)
+TEST_P(SmtpFailure, SaysWhetherARetryMayWorkAndWhetherTheMessageMayHaveBeenDelivered)
 {
     const auto& param = GetParam();
     EXPECT_EQ(smtpFailureAdvice(param.code, param.replyCode, param.messageHandedOver), param.expected);

@@ -21,7 +21,7 @@ struct NameCase {
 
 class SafeAttachmentName : public ::testing::TestWithParam<NameCase> { };
 
-TEST_P(SafeAttachmentName, neverNamesAnythingOutsideItsFolder)
+TEST_P(SafeAttachmentName, NeverNamesAnythingOutsideItsFolder)
 {
     EXPECT_EQ(safeAttachmentName(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().safe));
 }
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeAttachmentName,
                                            NameCase{"console.log", "console.log"},
                                            NameCase{"Grüße.txt", "Grüße.txt"}));
 
-TEST(SaveAttachmentFile, writesAFileAndAFolderOnlyTheOwnerCanRead)
+TEST(SaveAttachmentFile, WritesAFileAndAFolderOnlyTheOwnerCanRead)
 {
     QTemporaryDir base;
     const QString path = testing::await(
@@ -53,7 +53,7 @@ TEST(SaveAttachmentFile, writesAFileAndAFolderOnlyTheOwnerCanRead)
                   | QFile::ExeUser);
 }
 
-TEST(ScratchFolder, isPrivateAndHoldsFilesForOneRunOnly)
+TEST(ScratchFolder, IsPrivateAndHoldsFilesForOneRunOnly)
 {
     QTemporaryDir base;
     const QString path = QDir(base.path()).filePath(QStringLiteral("opened"));
@@ -72,7 +72,7 @@ TEST(ScratchFolder, isPrivateAndHoldsFilesForOneRunOnly)
     EXPECT_FALSE(QFile::exists(QDir(path).filePath(QStringLiteral("opened.pdf"))));
 }
 
-TEST(AttachmentDirectoryName, isTheLowerCaseHexSha256OfTheAccountId)
+TEST(AttachmentDirectoryName, IsTheLowerCaseHexSha256OfTheAccountId)
 {
     // Stable across runs and versions: saved files are found again.
     EXPECT_EQ(attachmentDirectoryName(QStringLiteral("ann@example.com")),

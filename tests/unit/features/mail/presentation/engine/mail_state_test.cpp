@@ -11,7 +11,7 @@ StoredMessage message(const QString& id, const QString& state, bool read)
                          .screeningState = state};
 }
 
-TEST(MailStateTest, aCopyCarriesEveryFieldButTheError)
+TEST(MailStateTest, ACopyCarriesEveryFieldButTheError)
 {
     const MailState failed = MailState{}.with({.accounts = QStringList{QStringLiteral("a@example.com")},
                                                .syncing = true,
@@ -28,7 +28,7 @@ TEST(MailStateTest, aCopyCarriesEveryFieldButTheError)
     EXPECT_EQ(next.newArrivals, 2);
 }
 
-TEST(MailStateTest, viewsSplitTheListByScreeningStateAndKeepItsOrder)
+TEST(MailStateTest, ViewsSplitTheListByScreeningStateAndKeepItsOrder)
 {
     MailState state;
     EXPECT_FALSE(state.connected());
