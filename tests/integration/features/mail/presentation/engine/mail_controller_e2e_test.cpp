@@ -98,7 +98,7 @@ protected:
     MailQueries m_queries{fixedMessageStore(m_store), m_connections};
 };
 
-TEST_F(MailControllerEndToEnd, connectSyncOpenAndSendThroughTheOutboxOnce)
+TEST_F(MailControllerEndToEnd, ConnectSyncOpenAndSendThroughTheOutboxOnce)
 {
     Dovecot::save(kUser, testing::testMessage(QStringLiteral("Welcome"), QStringLiteral("<welcome@example.test>")));
 
@@ -137,7 +137,7 @@ TEST_F(MailControllerEndToEnd, connectSyncOpenAndSendThroughTheOutboxOnce)
     EXPECT_EQ(drafts.first().status, QStringLiteral("draft"));
 }
 
-TEST_F(MailControllerEndToEnd, anArchiveIsReplayedOnTheServer)
+TEST_F(MailControllerEndToEnd, AnArchiveIsReplayedOnTheServer)
 {
     Dovecot::save(kUser, testing::testMessage(QStringLiteral("Keep"), QStringLiteral("<keep@example.test>")));
     await(m_controller.connectImap(testing::testImapConfig(kUser)));
@@ -151,7 +151,7 @@ TEST_F(MailControllerEndToEnd, anArchiveIsReplayedOnTheServer)
     EXPECT_NE(Dovecot::find(kUser, QStringLiteral("<keep@example.test>")).mailbox, QStringLiteral("INBOX"));
 }
 
-TEST_F(MailControllerEndToEnd, anArchiveWhileTheServerIsUnreachableWaitsForTheNextActionOnTheAccount)
+TEST_F(MailControllerEndToEnd, AnArchiveWhileTheServerIsUnreachableWaitsForTheNextActionOnTheAccount)
 {
     Dovecot::save(kUser, testing::testMessage(QStringLiteral("Later"), QStringLiteral("<later@example.test>")));
     Dovecot::save(kUser, testing::testMessage(QStringLiteral("Other"), QStringLiteral("<other@example.test>")));
@@ -175,7 +175,7 @@ TEST_F(MailControllerEndToEnd, anArchiveWhileTheServerIsUnreachableWaitsForTheNe
     EXPECT_TRUE(Dovecot::find(kUser, QStringLiteral("<other@example.test>")).flags.contains(QStringLiteral("\\Flagged")));
 }
 
-TEST_F(MailControllerEndToEnd, aReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyncDeliversIt)
+TEST_F(MailControllerEndToEnd, AReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyncDeliversIt)
 {
     auto config = testing::testImapConfig(kUser);
     config.smtpPort = testing::mailEnv("OSTREL_TEST_SMTPS_PORT").toInt();
@@ -204,7 +204,7 @@ TEST_F(MailControllerEndToEnd, aReplyWrittenOfflineWaitsInTheOutboxAndTheNextSyn
         << "Postfix delivered the reply to the recipient's INBOX";
 }
 
-TEST_F(MailControllerEndToEnd, aSendLaterGoesOutWhenItsTimerFires)
+TEST_F(MailControllerEndToEnd, ASendLaterGoesOutWhenItsTimerFires)
 {
     await(m_controller.connectImap(testing::testImapConfig(kUser)));
     auto due = draft(QStringLiteral("d-later"), QStringLiteral("Timed"));

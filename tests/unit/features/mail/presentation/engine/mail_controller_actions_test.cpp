@@ -21,7 +21,7 @@ struct ActionCase {
 
 class EachAction : public ControllerTest, public ::testing::WithParamInterface<ActionCase> { };
 
-TEST_P(EachAction, changesTheStoreQueuesTheServerChangeAndReplaysIt)
+TEST_P(EachAction, ChangesTheStoreQueuesTheServerChangeAndReplaysIt)
 {
     const auto& param = GetParam();
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "restoreToInbox(m1, TRASH, <m1@example.net>)", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ActionTest, readThenUnreadOfflineLeavesOnlyTheUnread)
+TEST_F(ActionTest, ReadThenUnreadOfflineLeavesOnlyTheUnread)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
@@ -76,7 +76,7 @@ TEST_F(ActionTest, readThenUnreadOfflineLeavesOnlyTheUnread)
 
 // The server must end where the local copy is: deleted, not restored. The
 // stored queue follows, so a restart replays the same order.
-TEST_F(ActionTest, deleteRestoreDeleteOfflineReplaysInTheOrderThatEndsDeleted)
+TEST_F(ActionTest, DeleteRestoreDeleteOfflineReplaysInTheOrderThatEndsDeleted)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
@@ -103,7 +103,7 @@ TEST_F(ActionTest, deleteRestoreDeleteOfflineReplaysInTheOrderThatEndsDeleted)
     EXPECT_EQ(await(store().messagesIn(kAnn, QStringLiteral("TRASH"))).size(), 1);
 }
 
-TEST_F(ActionTest, twoDrainsOfOneAccountTakeTurnsSoNothingIsReplayedTwice)
+TEST_F(ActionTest, TwoDrainsOfOneAccountTakeTurnsSoNothingIsReplayedTwice)
 {
     const auto first = stored(header(kAnn, QStringLiteral("m1")));
     const auto second = stored(header(kAnn, QStringLiteral("m2")));
@@ -121,7 +121,7 @@ TEST_F(ActionTest, twoDrainsOfOneAccountTakeTurnsSoNothingIsReplayedTwice)
               (QStringList{QStringLiteral("move(m1, ARCHIVE)"), QStringLiteral("deleteMessage(m2)")}));
 }
 
-TEST_F(ActionTest, queuedChangesSurviveARestart)
+TEST_F(ActionTest, QueuedChangesSurviveARestart)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
@@ -139,7 +139,7 @@ TEST_F(ActionTest, queuedChangesSurviveARestart)
     EXPECT_TRUE(await(store().pendingOperations()).isEmpty());
 }
 
-TEST_F(ActionTest, theUnreadCountAndMarkAllReadCoverTheWholeInboxNotTheLoadedPage)
+TEST_F(ActionTest, TheUnreadCountAndMarkAllReadCoverTheWholeInboxNotTheLoadedPage)
 {
     const int unread = MailController::kPageSize + 10;
     for (int i = 0; i < unread; ++i) {
@@ -157,7 +157,7 @@ TEST_F(ActionTest, theUnreadCountAndMarkAllReadCoverTheWholeInboxNotTheLoadedPag
     EXPECT_TRUE(await(store().unreadInboxIds(kAnn)).isEmpty());
 }
 
-TEST_F(ActionTest, markAllReadMarksTheInboxAndDrainsEveryAccountOnce)
+TEST_F(ActionTest, MarkAllReadMarksTheInboxAndDrainsEveryAccountOnce)
 {
     stored(header(kAnn, QStringLiteral("a1")));
     stored(header(kBob, QStringLiteral("b1")));
@@ -171,7 +171,7 @@ TEST_F(ActionTest, markAllReadMarksTheInboxAndDrainsEveryAccountOnce)
     EXPECT_EQ(m_server->mailbox(kBob).calls, QStringList{QStringLiteral("markRead(b1, true)")});
 }
 
-TEST_F(ActionTest, snoozeAndSpamTakeOnlyThatAccountsMessageOutOfTheList)
+TEST_F(ActionTest, SnoozeAndSpamTakeOnlyThatAccountsMessageOutOfTheList)
 {
     const auto annsCopy = stored(header(kAnn, QStringLiteral("same")));
     stored(header(kBob, QStringLiteral("same")));
@@ -187,7 +187,7 @@ TEST_F(ActionTest, snoozeAndSpamTakeOnlyThatAccountsMessageOutOfTheList)
     EXPECT_EQ(await(store().messagesIn(kAnn, QStringLiteral("SNOOZED"))).size(), 1);
 }
 
-TEST_F(ActionTest, openingFallsBackToThePreviewThenFetchesAndStoresOnceOnline)
+TEST_F(ActionTest, OpeningFallsBackToThePreviewThenFetchesAndStoresOnceOnline)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
@@ -220,7 +220,7 @@ struct DecisionCase {
 
 class Decisions : public ControllerTest, public ::testing::WithParamInterface<DecisionCase> { };
 
-TEST_P(Decisions, makeTheRuleMoveTheMessageAndPushOnlyWhenSignedIn)
+TEST_P(Decisions, MakeTheRuleMoveTheMessageAndPushOnlyWhenSignedIn)
 {
     const auto& param = GetParam();
     auto held = header(kAnn, QStringLiteral("m1"), 0, screening_states::pending);
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "blocked"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ActionTest, savedAttachmentsStayInTheAccountsFolderAndAreWrittenWhole)
+TEST_F(ActionTest, SavedAttachmentsStayInTheAccountsFolderAndAreWrittenWhole)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(SendingTest, sendWithoutUndoGoesOutAfterTheDelayAndIsRecorded)
+TEST_F(SendingTest, SendWithoutUndoGoesOutAfterTheDelayAndIsRecorded)
 {
     restoreWith({kAnn});
     await(controller().sendLater(draft(QStringLiteral("d1"))));
@@ -75,7 +75,7 @@ struct TimerFiring {
 
 class OutboxTimerTest : public SendingTest, public ::testing::WithParamInterface<TimerFiring> {};
 
-TEST_P(OutboxTimerTest, aQueuedMessageGoesOutOnceAtItsTimeWithoutASync)
+TEST_P(OutboxTimerTest, AQueuedMessageGoesOutOnceAtItsTimeWithoutASync)
 {
     restoreWith({kAnn});
     const QDateTime due = m_clock->now().addSecs(10);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Firings, OutboxTimerTest,
                                            TimerFiring{"late", 5s}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SendingTest, twoQueuedMessagesAFewSecondsApartEachGoOutAtItsOwnTime)
+TEST_F(SendingTest, TwoQueuedMessagesAFewSecondsApartEachGoOutAtItsOwnTime)
 {
     restoreWith({kAnn});
     await(controller().sendLater(draft(QStringLiteral("d1"), QStringLiteral("First"))));
@@ -119,7 +119,7 @@ TEST_F(SendingTest, twoQueuedMessagesAFewSecondsApartEachGoOutAtItsOwnTime)
     EXPECT_EQ(subjectsSent(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
 }
 
-TEST_F(SendingTest, aQueuedMessageThatCannotGoIsReportedWithTheReason)
+TEST_F(SendingTest, AQueuedMessageThatCannotGoIsReportedWithTheReason)
 {
     restoreWith({kAnn});
     m_server->offline = true;
@@ -135,7 +135,7 @@ TEST_F(SendingTest, aQueuedMessageThatCannotGoIsReportedWithTheReason)
     EXPECT_EQ(drafts(draft_statuses::outbox).size(), 1);
 }
 
-TEST_F(SendingTest, undoWithinTheWindowLeavesADraftWithoutSendTime)
+TEST_F(SendingTest, UndoWithinTheWindowLeavesADraftWithoutSendTime)
 {
     restoreWith({kAnn});
     await(controller().sendLater(draft(QStringLiteral("d1"))));
@@ -151,7 +151,7 @@ TEST_F(SendingTest, undoWithinTheWindowLeavesADraftWithoutSendTime)
     EXPECT_EQ(kept.first().sendAfter, std::nullopt);
 }
 
-TEST_F(SendingTest, aQuickReplyOfflineWaitsInTheOutboxAndTheNextSyncSendsIt)
+TEST_F(SendingTest, AQuickReplyOfflineWaitsInTheOutboxAndTheNextSyncSendsIt)
 {
     restoreWith({kAnn});
     m_server->offline = true;
@@ -166,7 +166,7 @@ TEST_F(SendingTest, aQuickReplyOfflineWaitsInTheOutboxAndTheNextSyncSendsIt)
     EXPECT_TRUE(drafts().isEmpty());
 }
 
-TEST_F(SendingTest, aDraftDueLaterIsSkippedByAFlushAndSentByALaterOne)
+TEST_F(SendingTest, ADraftDueLaterIsSkippedByAFlushAndSentByALaterOne)
 {
     restoreWith({kAnn});
     auto later = draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now(),
@@ -180,7 +180,7 @@ TEST_F(SendingTest, aDraftDueLaterIsSkippedByAFlushAndSentByALaterOne)
     EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Hello")});
 }
 
-TEST_F(SendingTest, overlappingFlushesSendADraftOnce)
+TEST_F(SendingTest, OverlappingFlushesSendADraftOnce)
 {
     restoreWith({kAnn});
     await(store().saveDraft(draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now())));
@@ -199,7 +199,7 @@ TEST_F(SendingTest, overlappingFlushesSendADraftOnce)
     EXPECT_TRUE(drafts().isEmpty());
 }
 
-TEST_F(SendingTest, aSentDraftIsNeverSentAgainWhenRecordingAndDeletingFail)
+TEST_F(SendingTest, ASentDraftIsNeverSentAgainWhenRecordingAndDeletingFail)
 {
     restoreWith({kAnn});
     await(store().saveDraft(draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now())));
@@ -225,7 +225,7 @@ struct SendFailureCase {
 
 class FailedSend : public SendingTest, public ::testing::WithParamInterface<SendFailureCase> { };
 
-TEST_P(FailedSend, isHeldOnlyWhenItMayHaveBeenDelivered)
+TEST_P(FailedSend, IsHeldOnlyWhenItMayHaveBeenDelivered)
 {
     const auto& param = GetParam();
     restoreWith({kAnn});
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
         SendFailureCase{"notOneOfOurs", std::make_exception_ptr(std::runtime_error("bad_alloc")), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SendingTest, allDraftsOfEveryAccountLatestFirst)
+TEST_F(SendingTest, AllDraftsOfEveryAccountLatestFirst)
 {
     restoreWith({kAnn, kBob});
     auto older = draft(QStringLiteral("d1"));
@@ -297,7 +297,7 @@ TEST_F(SendingTest, allDraftsOfEveryAccountLatestFirst)
     EXPECT_EQ(await(queries().allDrafts()), QList<LocalDraft>{older});
 }
 
-TEST_F(SendingTest, composeSkipsMissingFilesAndCopiesForwardedAttachments)
+TEST_F(SendingTest, ComposeSkipsMissingFilesAndCopiesForwardedAttachments)
 {
     QFile file(QDir(m_files.path()).filePath(QStringLiteral("notes.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -321,7 +321,7 @@ TEST_F(SendingTest, composeSkipsMissingFilesAndCopiesForwardedAttachments)
     EXPECT_EQ(message.plainText, QStringLiteral("Hi Carl\n\n-- \nAnn"));
 }
 
-TEST_F(SendingTest, theRecordedPreviewIsOneLineOfAtMost140Characters)
+TEST_F(SendingTest, TheRecordedPreviewIsOneLineOfAtMost140Characters)
 {
     auto longOne = draft(QStringLiteral("d1"));
     longOne.body = QString(QStringLiteral("word\n")).repeated(60);

@@ -18,7 +18,7 @@ QCoro::Task<std::shared_ptr<MessageStore>> afterGate(ManualGate* gate, std::shar
 
 using RestoreTest = ControllerTest;
 
-TEST_F(RestoreTest, restoresOnceEvenWhenAskedAgainWhileTheFirstRestoreWaits)
+TEST_F(RestoreTest, RestoresOnceEvenWhenAskedAgainWhileTheFirstRestoreWaits)
 {
     await(m_store->registerAccount(kAnn, QStringLiteral("imap_smtp")));
     ManualGate storeReady;
@@ -38,7 +38,7 @@ TEST_F(RestoreTest, restoresOnceEvenWhenAskedAgainWhileTheFirstRestoreWaits)
     EXPECT_TRUE(gated.isSyncScheduled());
 }
 
-TEST_F(RestoreTest, withoutAccountsNothingIsPublishedAndNoSyncIsScheduled)
+TEST_F(RestoreTest, WithoutAccountsNothingIsPublishedAndNoSyncIsScheduled)
 {
     int published = 0;
     QObject context;
@@ -52,7 +52,7 @@ TEST_F(RestoreTest, withoutAccountsNothingIsPublishedAndNoSyncIsScheduled)
     EXPECT_FALSE(controller().isSyncScheduled());
 }
 
-TEST_F(RestoreTest, pagesOfFiftyPerAccountMergedNewestFirst)
+TEST_F(RestoreTest, PagesOfFiftyPerAccountMergedNewestFirst)
 {
     for (int minute = 0; minute < 120; ++minute) {
         stored(header(kAnn, QStringLiteral("a%1").arg(minute), minute));
@@ -75,7 +75,7 @@ TEST_F(RestoreTest, pagesOfFiftyPerAccountMergedNewestFirst)
     EXPECT_FALSE(state().hasMore);
 }
 
-TEST_F(RestoreTest, aDraftLeftSendingByAnEndedRunIsHeldForTheUser)
+TEST_F(RestoreTest, ADraftLeftSendingByAnEndedRunIsHeldForTheUser)
 {
     await(m_store->saveDraft(LocalDraft{.id = QStringLiteral("d1"), .accountId = kAnn,
                                         .status = draft_statuses::sending, .updatedAt = m_clock->now()}));
@@ -99,7 +99,7 @@ struct ArrivalCase {
 
 class NewArrivals : public ControllerTest, public ::testing::WithParamInterface<ArrivalCase> { };
 
-TEST_P(NewArrivals, countOnlyAcceptedMessagesNotShownBefore)
+TEST_P(NewArrivals, CountOnlyAcceptedMessagesNotShownBefore)
 {
     const auto& param = GetParam();
     stored(header(kAnn, QStringLiteral("old")));
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Sync, NewArrivals,
                                            ArrivalCase{"onlyHeld", 0, 2, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SyncTest, theFirstFailingAccountIsReportedAndTheOthersStillSync)
+TEST_F(SyncTest, TheFirstFailingAccountIsReportedAndTheOthersStillSync)
 {
     restoreWith({kAnn, kBob});
     m_server->mailbox(kAnn).syncResult.newIds.append(QStringLiteral("missing"));
@@ -142,7 +142,7 @@ TEST_F(SyncTest, theFirstFailingAccountIsReportedAndTheOthersStillSync)
     EXPECT_FALSE(state().syncing);
 }
 
-TEST_F(SyncTest, aFailureOutsideTheAccountPassesStillEndsTheSpinner)
+TEST_F(SyncTest, AFailureOutsideTheAccountPassesStillEndsTheSpinner)
 {
     restoreWith({kAnn});
     m_store->failing.insert(QStringLiteral("messagesFor"));
@@ -153,7 +153,7 @@ TEST_F(SyncTest, aFailureOutsideTheAccountPassesStillEndsTheSpinner)
     EXPECT_EQ(state().error, QStringLiteral("Sync failed: DatabaseException: disk I/O error"));
 }
 
-TEST_F(SyncTest, anErrorIsClearedByTheNextPublication)
+TEST_F(SyncTest, AnErrorIsClearedByTheNextPublication)
 {
     restoreWith({kAnn});
     m_server->offline = true;
@@ -164,7 +164,7 @@ TEST_F(SyncTest, anErrorIsClearedByTheNextPublication)
     EXPECT_EQ(state().error, std::nullopt);
 }
 
-TEST_F(SyncTest, dueSnoozesWakeAtTheStartOfASync)
+TEST_F(SyncTest, DueSnoozesWakeAtTheStartOfASync)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
@@ -176,7 +176,7 @@ TEST_F(SyncTest, dueSnoozesWakeAtTheStartOfASync)
     EXPECT_TRUE(await(store().dueSnoozes(kAnn, m_clock->now())).isEmpty());
 }
 
-TEST_F(SyncTest, aTimedTickIsSkippedWhileAnotherSyncRuns)
+TEST_F(SyncTest, ATimedTickIsSkippedWhileAnotherSyncRuns)
 {
     restoreWith({kAnn});
     ManualGate serverAnswers;
@@ -195,7 +195,7 @@ TEST_F(SyncTest, aTimedTickIsSkippedWhileAnotherSyncRuns)
     EXPECT_EQ(m_server->mailbox(kAnn).cursorsSeen.size(), 2);
 }
 
-TEST_F(SyncTest, disposingStopsTheSchedulerAndEndsWaitingWork)
+TEST_F(SyncTest, DisposingStopsTheSchedulerAndEndsWaitingWork)
 {
     restoreWith({kAnn});
     ASSERT_TRUE(controller().isSyncScheduled());
@@ -213,7 +213,7 @@ TEST_F(SyncTest, disposingStopsTheSchedulerAndEndsWaitingWork)
 
 using ConnectTest = ControllerTest;
 
-TEST_F(ConnectTest, aConnectedAccountIsStoredBackedUpScheduledAndSynced)
+TEST_F(ConnectTest, AConnectedAccountIsStoredBackedUpScheduledAndSynced)
 {
     arrives(kAnn, QStringLiteral("m1"), QStringLiteral("carl@example.net"));
     await(controller().connectImap(ImapConfig{.email = kAnn, .imapHost = QStringLiteral("imap.example.com"),
@@ -228,7 +228,7 @@ TEST_F(ConnectTest, aConnectedAccountIsStoredBackedUpScheduledAndSynced)
     EXPECT_EQ(state().error, std::nullopt);
 }
 
-TEST_F(ConnectTest, rejectedSettingsEndWithAnErrorAndNoAccount)
+TEST_F(ConnectTest, RejectedSettingsEndWithAnErrorAndNoAccount)
 {
     await(controller().connectImap(ImapConfig{.email = kAnn, .imapHost = QStringLiteral("imap.example.com"),
                                               .username = kAnn, .password = QStringLiteral("wrong")}));
@@ -240,7 +240,7 @@ TEST_F(ConnectTest, rejectedSettingsEndWithAnErrorAndNoAccount)
     EXPECT_FALSE(controller().isSyncScheduled());
 }
 
-TEST_F(ConnectTest, threadOfASyncedMessageIsTheMessageAlone)
+TEST_F(ConnectTest, ThreadOfASyncedMessageIsTheMessageAlone)
 {
     const auto message = stored(header(kAnn, QStringLiteral("m1")));
     restoreWith({kAnn});
