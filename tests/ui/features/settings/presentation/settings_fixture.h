@@ -7,6 +7,7 @@
 #include "features/vault/data/platform_vault_api.h"
 #include "features/vault/domain/vault_keys.h"
 #include "support/await.h"
+#include "support/event_loop_waits.h"
 #include "support/fake_mail_connections.h"
 #include "support/manual_clock.h"
 #include "support/manual_timers.h"
@@ -35,15 +36,6 @@ namespace ostrel::testing {
 inline const std::string kMeAnswer =
     R"({"data":{"user":{"public_id":"u_1","name":"Ada Lovelace","email":"ada@example.org"},)"
     R"("plan":{"key":"pro","name":"Pro"},"ai":{"credit_balance":1240.7,"entitlements":[]}}})";
-
-// Runs what is queued, closed widgets' deletions included.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // Runs the event loop until `done` holds (a loopback server answering);
 // false after five seconds.
