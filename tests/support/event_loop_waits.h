@@ -32,4 +32,12 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     return done();
 }
 
+// Runs the event loop for `span`, stopping early once `happens` holds. For
+// what must not happen (more text read after a cancel), where no event marks
+// that it no longer can: the test then checks that it did not.
+inline void watchFor(const std::function<bool()>& happens, std::chrono::milliseconds span)
+{
+    waitUntil(happens, span);
+}
+
 } // namespace ostrel::testing

@@ -8,7 +8,7 @@ namespace ostrel {
 
 // Accounts whose servers cannot be reached: every provider lookup and
 // connection fails, so fetches fail, changes wait in the queue and sends go
-// to the outbox. For screenshots, benchmarks and widget tests over a store
+// to the outbox. For screenshots and benchmarks over a store
 // that already holds the mail.
 class OfflineMailConnections : public MailConnections {
 public:
