@@ -1,6 +1,7 @@
 #include "core/theme/elided_label.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -20,7 +21,7 @@ ElidedLabel::ElidedLabel(QWidget* parent)
 void ElidedLabel::setText(const QString& text)
 {
     m_text = text;
-    setToolTip(text);
+    setPlainToolTip(this, text);
     updateGeometry();
     update();
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace ostrel {
+
+// `text` without the characters that change how the rest reads while
+// showing nothing themselves: bidirectional controls (an override turns
+// "invoice<RLO>fdp.exe" into what looks like "invoiceexe.pdf"), zero-width
+// and other format characters, blank fillers, and control characters.
+QString withoutInvisibleCharacters(const QString& text);
+
+} // namespace ostrel
