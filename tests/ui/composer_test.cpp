@@ -1,5 +1,6 @@
 #include "composer_fixture.h"
 #include "core/theme/elided_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
 #include "support/platform_dev_server.h"
@@ -84,7 +85,7 @@ void closeSheet(ComposerSheet* sheet, CloseBy means)
     case CloseBy::handleDrag: {
         QWidget* handle = nullptr;
         for (auto* child : sheet->findChildren<QWidget*>()) {
-            if (child->toolTip() == QStringLiteral("Drag down to close")) {
+            if (child->toolTip() == plainToolTipMarkup(QStringLiteral("Drag down to close"))) {
                 handle = child;
             }
         }
@@ -335,7 +336,7 @@ TEST_F(ComposerSheetTest, FilesComeFromThePickerAndFromDropsAndCanBeTakenOff)
     ASSERT_TRUE(sheet->form()->chipsRow()->isVisibleTo(sheet));
 
     for (auto* remove : sheet->form()->chipsRow()->findChildren<QToolButton*>()) {
-        if (remove->toolTip() == QStringLiteral("Remove report.pdf")) {
+        if (remove->toolTip() == plainToolTipMarkup(QStringLiteral("Remove report.pdf"))) {
             remove->click();
         }
     }

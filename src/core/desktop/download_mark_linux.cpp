@@ -1,7 +1,6 @@
 #include "core/desktop/download_mark.h"
 
 #include <QFile>
-
 #include <sys/xattr.h>
 
 namespace ostrel {
@@ -14,7 +13,7 @@ bool markAsDownloaded(const QString& path, const QString& senderAddress)
     const QByteArray file = QFile::encodeName(path);
     const QByteArray sender = senderAddress.toUtf8();
     return setxattr(file.constData(), "user.xdg.origin.email.from", sender.constData(),
-                    static_cast<size_t>(sender.size()), 0)
+               static_cast<size_t>(sender.size()), 0)
         == 0;
 }
 

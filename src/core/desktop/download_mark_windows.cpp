@@ -8,8 +8,8 @@ bool markAsDownloaded(const QString& path, const QString&)
 {
     // Zone 3 is the Internet zone. The stream exists only on NTFS and ReFS.
     const std::wstring stream = path.toStdWString() + L":Zone.Identifier";
-    const HANDLE file = CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    const HANDLE file
+        = CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }

@@ -1,9 +1,8 @@
 #include "core/desktop/system_opener.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <QProcess>
 #endif
@@ -18,8 +17,8 @@ bool openWithSystem(const QUrl& url)
     const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
 #ifdef Q_OS_WIN
     // Values above 32 mean success (the ShellExecute convention).
-    const auto result = ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(target.utf16()), nullptr, nullptr,
-                                      SW_SHOWNORMAL);
+    const auto result
+        = ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(target.utf16()), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 #else
 #ifdef Q_OS_MACOS

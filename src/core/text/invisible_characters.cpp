@@ -12,7 +12,6 @@ bool isInvisible(char32_t codePoint)
     // Format characters: bidi marks, embeddings, overrides and isolates,
     // zero-width space and joiners, the byte order mark, soft hyphen, tags.
     case QChar::Other_Format:
-    case QChar::Other_Control:
     case QChar::Other_Surrogate:
         return true;
     default:

@@ -7,7 +7,8 @@ namespace ostrel {
 // `text` without the characters that change how the rest reads while
 // showing nothing themselves: bidirectional controls (an override turns
 // "invoice<RLO>fdp.exe" into what looks like "invoiceexe.pdf"), zero-width
-// and other format characters, blank fillers, and control characters.
+// and other format characters, and blank fillers. Control characters stay:
+// callers that cannot show them replace them.
 QString withoutInvisibleCharacters(const QString& text);
 
 } // namespace ostrel

@@ -17,11 +17,12 @@ const QHash<QString, QString>& runnableExtensions()
             }
         };
         add("a Windows program", {"exe", "com", "scr", "pif", "cpl", "dll", "sys", "ocx", "gadget"});
-        add("a Windows installer", {"msi", "msp", "mst", "msix", "msixbundle", "appx", "appxbundle", "appinstaller",
-                                    "application", "appref-ms"});
+        add("a Windows installer",
+            {"msi", "msp", "mst", "msix", "msixbundle", "appx", "appxbundle", "appinstaller", "application",
+                "appref-ms"});
         add("a Windows command script", {"bat", "cmd"});
-        add("a PowerShell script", {"ps1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "psm1", "psd1", "msh", "msh1",
-                                    "msh2", "mshxml"});
+        add("a PowerShell script",
+            {"ps1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "psm1", "psd1", "msh", "msh1", "msh2", "mshxml"});
         add("a Windows Script Host script", {"vbs", "vbe", "vb", "js", "jse", "wsf", "wsh", "wsc", "ws", "sct"});
         add("an HTML application", {"hta"});
         add("a Windows shortcut", {"lnk", "url", "scf", "settingcontent-ms", "library-ms", "search-ms"});
@@ -43,7 +44,8 @@ std::optional<QString> kindByContent(const QByteArray& content)
     if (content.startsWith("MZ")) {
         return QStringLiteral("a Windows program");
     }
-    if (content.startsWith("\x7f" "ELF")) {
+    if (content.startsWith("\x7f"
+                           "ELF")) {
         return QStringLiteral("a Linux program");
     }
     if (content.startsWith("#!")) {
@@ -51,8 +53,8 @@ std::optional<QString> kindByContent(const QByteArray& content)
     }
     // Mach-O, 32 and 64 bit in either byte order, and universal binaries
     // (whose magic a Java class file shares: runnable as well).
-    for (const char* magic : {"\xfe\xed\xfa\xce", "\xce\xfa\xed\xfe", "\xfe\xed\xfa\xcf", "\xcf\xfa\xed\xfe",
-                              "\xca\xfe\xba\xbe"}) {
+    for (const char* magic :
+        {"\xfe\xed\xfa\xce", "\xce\xfa\xed\xfe", "\xfe\xed\xfa\xcf", "\xcf\xfa\xed\xfe", "\xca\xfe\xba\xbe"}) {
         if (content.startsWith(QByteArray(magic, 4))) {
             return QStringLiteral("a macOS or Java program");
         }

@@ -67,7 +67,13 @@ QString accountFolder(const QString& baseDirectory, const QString& accountId)
 
 QString shownAttachmentName(const QString& filename)
 {
-    return withoutInvisibleCharacters(filename).trimmed();
+    QString shown = withoutInvisibleCharacters(filename);
+    for (auto& character : shown) {
+        if (character.category() == QChar::Other_Control) {
+            character = QLatin1Char('_');
+        }
+    }
+    return shown.trimmed();
 }
 
 FetchedAttachment fetchedAttachment(const QString& filename, QByteArray bytes, QString accountId,

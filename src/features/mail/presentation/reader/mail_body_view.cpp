@@ -6,6 +6,7 @@
 #include "features/mail/presentation/screen_logic/mail_link.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtMath>
@@ -97,10 +98,18 @@ void MailBodyView::fitHeight()
     }
 }
 
-QVariant MailBodyView::loadResource(int, const QUrl&)
+QVariant MailBodyView::loadResource(int type, const QUrl&)
 {
     ++m_refusedResources;
-    return {};
+    // Never a null answer: on one QTextDocument reads a local or relative
+    // path from disk itself, and an image that does not decode is loaded
+    // again straight from its path.
+    if (type == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    return QByteArray();
 }
 
 void MailBodyView::reportLink(const QUrl& url)

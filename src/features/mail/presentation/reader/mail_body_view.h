@@ -35,12 +35,12 @@ public:
     // when the pointer is over none.
     const QString& hoveredLinkText() const { return m_hoveredLink; }
 
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // A link was clicked or activated from the keyboard; `shownTexts` are
     // the texts of every anchor of the body with this target.
     void linkActivated(const QUrl& target, const QStringList& shownTexts);
-
-    QSize sizeHint() const override;
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;

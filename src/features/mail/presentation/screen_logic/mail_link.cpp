@@ -55,10 +55,10 @@ QStringList addressesOf(const QString& list)
 QString hostNamedBy(const QString& shownText)
 {
     const QString text = withoutInvisibleCharacters(shownText).trimmed();
-    static const QRegularExpression kEmail(QStringLiteral("^(?:mailto:)?[^@\\s/]+@([^@\\s/?#]+)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression kWebAddress(QStringLiteral("^https?://[^\\s]+$"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kEmail(
+        QStringLiteral("^(?:mailto:)?[^@\\s/]+@([^@\\s/?#]+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kWebAddress(
+        QStringLiteral("^https?://[^\\s]+$"), QRegularExpression::CaseInsensitiveOption);
     // A bare host with an alphabetic top-level domain, maybe with a port and path.
     static const QRegularExpression kBareHost(
         QStringLiteral("^((?:[\\p{L}\\p{N}-]+\\.)+\\p{L}{2,})\\.?(?::\\d+)?(?:[/?#]\\S*)?$"));
@@ -88,8 +88,8 @@ MailLinkAction mailLinkAction(const QUrl& target, const QStringList& shownTexts)
         }
     }
     return {.kind = mailto ? MailLinkAction::Kind::compose : MailLinkAction::Kind::browse,
-            .shownHost = {},
-            .targetHost = targetHost};
+        .shownHost = {},
+        .targetHost = targetHost};
 }
 
 ReplySeed composeSeedFor(const QUrl& mailto)

@@ -33,8 +33,9 @@ DomainBlockDialog::DomainBlockDialog(const QString& domain, QWidget* parent)
     title->setWordWrap(true);
     title->setFont(OstrelTheme::font(15, QFont::DemiBold));
     layout->addWidget(title);
-    auto* text = new PlainLabel(domain + QStringLiteral(" hosts millions of personal mailboxes. Blocking the whole domain "
-                                                    "silences every current and future sender there."));
+    auto* text = new PlainLabel(domain
+                                + QStringLiteral(" hosts millions of personal mailboxes. Blocking the whole domain "
+                                                 "silences every current and future sender there."));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     layout->addWidget(text);
