@@ -1,5 +1,6 @@
 // Text from mail that looks like HTML, in every widget that shows such text:
 // it is shown as written and makes Qt fetch nothing.
+#include "core/text/invisible_characters.h"
 #include "core/theme/elided_label.h"
 #include "core/theme/message_bar.h"
 #include "core/theme/plain_tool_tip.h"
@@ -205,7 +206,8 @@ TEST_P(HostileText, IsShownAsWrittenAndFetchesNothing)
     settle();
     EXPECT_FALSE(showsRed(host.grab().toImage()));
 
-    const QString shown = builder.showsCleanedName ? shownAttachmentName(text) : text;
+    // Shown in the order written: without the direction override.
+    const QString shown = builder.showsCleanedName ? shownAttachmentName(text) : withoutDirectionControls(text);
     EXPECT_TRUE(shownTexts(host).join(QLatin1Char('\n')).contains(shown))
         << shownTexts(host).join(QLatin1Char('|')).toStdString();
     for (const auto* label : host.findChildren<QLabel*>()) {

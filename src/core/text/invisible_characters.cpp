@@ -46,4 +46,14 @@ QString withoutInvisibleCharacters(const QString& text)
     return visible;
 }
 
+QString withoutDirectionControls(const QString& text)
+{
+    QString shown = text;
+    shown.removeIf([](QChar character) {
+        const char16_t code = character.unicode();
+        return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    });
+    return shown;
+}
+
 } // namespace ostrel

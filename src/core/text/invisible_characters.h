@@ -11,4 +11,10 @@ namespace ostrel {
 // callers that cannot show them replace them.
 QString withoutInvisibleCharacters(const QString& text);
 
+// `text` without the explicit direction controls (embeddings, overrides,
+// isolates): text from mail is shown in its own order, so an override
+// cannot make "invoice<RLO>fdp.exe" read as a PDF. Marks stay: right-to-left
+// writing needs them and they reorder no letters.
+QString withoutDirectionControls(const QString& text);
+
 } // namespace ostrel

@@ -14,17 +14,23 @@ constexpr int kWidth = 440;
 
 } // namespace
 
-QCoro::Task<bool> askToConfirm(QWidget* parent, Confirmation confirmation)
+OstrelDialog* confirmationDialog(const Confirmation& confirmation, QWidget* parent)
 {
-    QPointer<OstrelDialog> dialog = new OstrelDialog(confirmation.title, kWidth, parent);
+    auto* dialog = new OstrelDialog(confirmation.title, kWidth, parent);
     dialog->setObjectName(QStringLiteral("confirmation"));
     dialog->addParagraph(confirmation.text);
     auto* cancel = dialog->addButton(QStringLiteral("Cancel"), ButtonVariant::text);
     auto* confirm = dialog->addButton(confirmation.confirmLabel, ButtonVariant::outlined);
     confirm->setObjectName(QStringLiteral("confirm"));
     cancel->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog.data(), &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+QCoro::Task<bool> askToConfirm(QWidget* parent, Confirmation confirmation)
+{
+    QPointer<OstrelDialog> dialog = confirmationDialog(confirmation, parent);
     dialog->open();
     const int result = co_await qCoro(static_cast<QDialog*>(dialog.data()), &QDialog::finished);
     // Deleted after the answer is read: deleting on close could run before

@@ -7,6 +7,8 @@ class QWidget;
 
 namespace ostrel {
 
+class OstrelDialog;
+
 // What a confirmation asks: shown as plain text, a blank line between
 // paragraphs. Cancel is the default button.
 struct Confirmation {
@@ -14,6 +16,9 @@ struct Confirmation {
     QString text;
     QString confirmLabel;
 };
+
+// The dialog that asks: Cancel rejects it, the confirming button accepts it.
+OstrelDialog* confirmationDialog(const Confirmation& confirmation, QWidget* parent = nullptr);
 
 // Asks over `parent` (modal, not blocking the event loop); true when the
 // user pressed the confirming button.

@@ -1,5 +1,7 @@
 #include "core/theme/plain_label.h"
 
+#include "core/text/invisible_characters.h"
+
 namespace ostrel {
 
 PlainLabel::PlainLabel(const QString& text, QWidget* parent)
@@ -7,6 +9,11 @@ PlainLabel::PlainLabel(const QString& text, QWidget* parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
+}
+
+void PlainLabel::setText(const QString& text)
+{
+    QLabel::setText(withoutDirectionControls(text));
 }
 
 } // namespace ostrel

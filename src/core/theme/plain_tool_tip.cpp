@@ -1,5 +1,7 @@
 #include "core/theme/plain_tool_tip.h"
 
+#include "core/text/invisible_characters.h"
+
 #include <QToolTip>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ QString plainToolTipMarkup(const QString& text)
     // Escaped text alone has no tag, so it would be read as plain text and
     // show its entities; the paragraph makes it rich text that reads back
     // exactly as written.
-    return QStringLiteral("<p style=\"white-space: pre-wrap;\">%1</p>").arg(text.toHtmlEscaped());
+    return QStringLiteral("<p style=\"white-space: pre-wrap;\">%1</p>").arg(withoutDirectionControls(text).toHtmlEscaped());
 }
 
 void setPlainToolTip(QWidget* widget, const QString& text)

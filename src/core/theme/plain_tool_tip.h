@@ -14,7 +14,8 @@ namespace ostrel {
 void setPlainToolTip(QWidget* widget, const QString& text);
 void showPlainToolTip(const QPoint& globalPosition, const QString& text, QWidget* widget);
 
-// The rich text that shows `text` literally, white space included.
+// The rich text that shows `text` literally, white space included, without
+// direction overrides (see PlainLabel).
 QString plainToolTipMarkup(const QString& text);
 
 } // namespace ostrel

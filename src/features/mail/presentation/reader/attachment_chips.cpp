@@ -1,7 +1,6 @@
 #include "features/mail/presentation/reader/attachment_chips.h"
 
 #include "core/async/rethrow_if_disposed.h"
-#include "core/theme/confirmation_prompt.h"
 #include "core/theme/elided_label.h"
 #include "core/theme/flow_layout.h"
 #include "core/theme/message_bar.h"
@@ -116,13 +115,7 @@ QCoro::Task<void> AttachmentChips::open(FetchedAttachment attachment)
 
 QCoro::Task<void> AttachmentChips::offerToSave(FetchedAttachment attachment)
 {
-    const Confirmation warning{
-        .title = QStringLiteral("This attachment is a program"),
-        .text = QStringLiteral("“%1” is %2. Programs and scripts sent by mail can take over this computer, so they "
-                               "are never opened from here.\n\nSave it only if you expected it and trust the sender.")
-                    .arg(attachment.fileName, *attachment.runnableKind),
-        .confirmLabel = QStringLiteral("Save as…"),
-    };
+    const Confirmation warning = runnableAttachmentWarning(attachment.fileName, *attachment.runnableKind);
     const bool save = co_await m_scope.within(askToConfirm(this, warning));
     const QString path = save && m_context.chooseSavePath ? m_context.chooseSavePath(attachment.fileName) : QString();
     if (path.isEmpty()) {
@@ -151,6 +144,17 @@ void AttachmentChips::setDownloading(const QString& attachmentId, bool downloadi
             chip->setDownloading(downloading);
         }
     }
+}
+
+Confirmation runnableAttachmentWarning(const QString& fileName, const QString& kind)
+{
+    return {
+        .title = QStringLiteral("This attachment is a program"),
+        .text = QStringLiteral("“%1” is %2. Programs and scripts sent by mail can take over this computer, so they "
+                               "are never opened from here.\n\nSave it only if you expected it and trust the sender.")
+                    .arg(fileName, kind),
+        .confirmLabel = QStringLiteral("Save as…"),
+    };
 }
 
 AttachmentChip::AttachmentChip(const MailAttachment& attachment, QWidget* parent)

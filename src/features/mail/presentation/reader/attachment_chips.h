@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task_scope.h"
+#include "core/theme/confirmation_prompt.h"
 #include "features/mail/domain/mail_attachment.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/presentation/engine/attachment_files.h"
@@ -43,6 +44,10 @@ private:
     QSet<QString> m_downloading;
     TaskScope m_scope;
 };
+
+// The warning before a program or script is saved: it names the file and
+// its kind, and offers only to save it.
+Confirmation runnableAttachmentWarning(const QString& fileName, const QString& kind);
 
 // One attachment: a file icon (a ring while it downloads), its name and size.
 class AttachmentChip : public QWidget {

@@ -1,14 +1,9 @@
 #include "features/mail/presentation/reader/mail_link_follower.h"
 
-#include "core/theme/confirmation_prompt.h"
-#include "features/mail/presentation/screen_logic/mail_link.h"
-
 #include <QPointer>
 #include <QWidget>
 
 namespace ostrel {
-
-namespace {
 
 Confirmation otherHostQuestion(const MailLinkAction& action)
 {
@@ -19,8 +14,6 @@ Confirmation otherHostQuestion(const MailLinkAction& action)
         .confirmLabel = QStringLiteral("Open %1").arg(action.targetHost),
     };
 }
-
-} // namespace
 
 QCoro::Task<void> followMailLink(QWidget* parent, InboxContext context, QUrl target, QStringList shownTexts)
 {

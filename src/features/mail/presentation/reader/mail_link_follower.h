@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/theme/confirmation_prompt.h"
 #include "features/mail/presentation/screen_logic/inbox_context.h"
+#include "features/mail/presentation/screen_logic/mail_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -15,5 +17,8 @@ namespace ostrel {
 // link whose text names another host than its target asks first, over
 // `parent`, naming both hosts.
 QCoro::Task<void> followMailLink(QWidget* parent, InboxContext context, QUrl target, QStringList shownTexts);
+
+// The question asked before a link whose text names another host.
+Confirmation otherHostQuestion(const MailLinkAction& action);
 
 } // namespace ostrel
