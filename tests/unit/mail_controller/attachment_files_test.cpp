@@ -151,11 +151,12 @@ TEST(SaveAttachmentAs, writesWhereTheUserChoseAndMarksIt)
     expectMarkedAsFrom(path, "bob@example.com");
 }
 
-TEST(SaveAttachmentFile, writesAFileAndAFolderOnlyTheOwnerCanRead)
+TEST(SaveAttachmentToOpen, writesAFileAndAFolderOnlyTheOwnerCanRead)
 {
     QTemporaryDir base;
-    const QString path = testing::await(
-        saveAttachmentFile(base.path(), QStringLiteral("ann@example.com"), QStringLiteral("report.pdf"), "%PDF-1.7"));
+    const auto report = fetchedAttachment(QStringLiteral("report.pdf"), "%PDF-1.7", QStringLiteral("ann@example.com"),
+                                          QStringLiteral("bob@example.com"));
+    const QString path = testing::await(saveAttachmentToOpen(base.path(), report));
 
     EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(QFile::permissions(QFileInfo(path).absolutePath()),

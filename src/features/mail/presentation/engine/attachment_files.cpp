@@ -114,14 +114,6 @@ QString attachmentDirectoryName(const QString& accountId)
     return QString::fromLatin1(QCryptographicHash::hash(accountId.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QCoro::Task<QString> saveAttachmentFile(QString baseDirectory, QString accountId, QString filename, QByteArray bytes)
-{
-    const auto directory = accountFolder(baseDirectory, accountId);
-    const auto name = safeAttachmentName(filename);
-    auto writing = runOnWorker([directory, name, bytes] { return writeWhole(directory, name, bytes); });
-    co_return co_await std::move(writing);
-}
-
 QCoro::Task<QString> saveAttachmentToOpen(QString baseDirectory, FetchedAttachment attachment)
 {
     if (attachment.runnableKind) {

@@ -41,15 +41,12 @@ QString safeAttachmentName(const QString& filename);
 // of the SHA-256 of its id, so the id's own characters never reach a path.
 QString attachmentDirectoryName(const QString& accountId);
 
-// Writes the bytes whole to <base>/attachments/<account directory>/<safe
-// name>, through a temporary file renamed into place (an existing file of
-// that name is replaced only by a complete one). Returns the full path;
-// raises when the directory or the file cannot be written.
-QCoro::Task<QString> saveAttachmentFile(QString baseDirectory, QString accountId, QString filename, QByteArray bytes);
-
-// Writes an attachment to open into <base>/attachments/<account directory>
-// like saveAttachmentFile, marked as downloaded from the internet. Raises
-// for a program or script: those are only saved where the user chooses.
+// Writes an attachment to open whole to <base>/attachments/<account
+// directory>/<safe name>, through a temporary file renamed into place (an
+// existing file of that name is replaced only by a complete one), marked as
+// downloaded from the internet. Returns the full path; raises when the
+// directory or the file cannot be written, and for a program or script:
+// those are only saved where the user chooses.
 QCoro::Task<QString> saveAttachmentToOpen(QString baseDirectory, FetchedAttachment attachment);
 
 // Writes the attachment whole to `path`, which the user chose, marked as
