@@ -117,7 +117,10 @@ QCoro::Task<void> AttachmentChips::offerToSave(FetchedAttachment attachment)
 {
     const Confirmation warning = runnableAttachmentWarning(attachment.fileName, *attachment.runnableKind);
     const bool save = co_await m_scope.within(askToConfirm(this, warning));
-    const QString path = save && m_context.chooseSavePath ? m_context.chooseSavePath(attachment.fileName) : QString();
+    if (!save || !m_context.chooseSavePath) {
+        co_return;
+    }
+    const QString path = m_context.chooseSavePath(safeAttachmentName(attachment.fileName));
     if (path.isEmpty()) {
         co_return;
     }
