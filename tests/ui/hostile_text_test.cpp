@@ -24,7 +24,6 @@
 namespace ostrel {
 namespace {
 
-using testing::kAccount;
 using testing::settle;
 using testing::stored;
 
@@ -140,7 +139,7 @@ const QList<Builder>& builders()
         {"command_palette",
             [](QWidget& host, const InboxContext&, const StoredMessage& message) {
                 auto* palette = showCommandPalette(
-                    &host, [message](QString) { return found(message); }, [](const StoredMessage&) {});
+                    &host, [message](const QString&) { return found(message); }, [](const StoredMessage&) {});
                 palette->field()->setText(QStringLiteral("invoice"));
                 testing::waitUntil([palette] { return !palette->rows().isEmpty(); });
             }},

@@ -148,7 +148,7 @@ protected:
     QPoint firstLink() const
     {
         QTextCursor cursor(view.document());
-        cursor.setPosition(view.toPlainText().indexOf(QStringLiteral("real-bank")) + 2);
+        cursor.setPosition(static_cast<int>(view.toPlainText().indexOf(QStringLiteral("real-bank"))) + 2);
         return view.cursorRect(cursor).center();
     }
 
@@ -197,7 +197,7 @@ TEST_P(FollowingLinks, OpenWebAndMailAndAskBeforeAnotherHostThanShown)
     QStringList composedTo;
     InboxContext context;
     context.openBrowser = [&browsed](const QUrl& url) { browsed << url; };
-    context.openComposer = [&composedTo](std::optional<ReplySeed> seed) {
+    context.openComposer = [&composedTo](const std::optional<ReplySeed>& seed) {
         composedTo << seed.value_or(ReplySeed{}).to;
     };
 

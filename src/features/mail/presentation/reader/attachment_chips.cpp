@@ -115,7 +115,7 @@ QCoro::Task<void> AttachmentChips::open(FetchedAttachment attachment)
 
 QCoro::Task<void> AttachmentChips::offerToSave(FetchedAttachment attachment)
 {
-    const Confirmation warning = runnableAttachmentWarning(attachment.fileName, *attachment.runnableKind);
+    const Confirmation warning = runnableAttachmentWarning(attachment.fileName, attachment.runnableKind.value_or(QString()));
     const bool save = co_await m_scope.within(askToConfirm(this, warning));
     if (!save || !m_context.chooseSavePath) {
         co_return;

@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdint>
+
 namespace ostrel {
 
 // What a click on a link in a mail body leads to.
 struct MailLinkAction {
-    enum class Kind {
+    enum class Kind : std::uint8_t {
         // Not http, https or mailto: nothing happens.
         ignore,
         // An http or https address: the browser.
