@@ -84,6 +84,9 @@ TEXT_EXCEPTIONS = {
         "dialog paragraphs are the caller's text, escaped, laid out as rich text",
 }
 
+# What a line says besides its string literals and its comment ("//"
+# inside a string is no comment; a class name inside one is no use of it).
+STRING_LITERAL = re.compile(r'"(?:\\.|[^"\\])*"')
 LINE_COMMENT = re.compile(r"//.*")
 
 
@@ -95,7 +98,7 @@ def text_problems(src_dir):
             continue
         with open(path, encoding="utf-8") as text:
             for number, line in enumerate(text, 1):
-                code = LINE_COMMENT.sub("", line)
+                code = LINE_COMMENT.sub("", STRING_LITERAL.sub('""', line))
                 for pattern, rule in TEXT_RULES:
                     if pattern.search(code) and (relative, rule) not in TEXT_EXCEPTIONS:
                         problems.append(f"{relative}:{number}: {line.strip()}: {rule}")

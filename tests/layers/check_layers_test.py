@@ -70,6 +70,8 @@ class CheckLayersTest(unittest.TestCase):
                 f"{where}:9: QLabel probe;: labels are PlainLabel",
                 f"{where}:11: QMessageBox::warning(nullptr, subject, text);: "
                 "these render text as HTML; use OstrelDialog",
+                f"{where}:12: const QUrl help(\"https://example.com/help\"); name->setToolTip(help.toString());: "
+                "tool tips go through setPlainToolTip or showPlainToolTip",
             ],
         )
 
