@@ -16,8 +16,12 @@ two libraries' source lists (written by CMake), so a file cannot change its
 layer by its name. A file of the non-widget library also may not include a
 QtWidgets header.
 
+It also checks that text reaches labels and tool tips only as plain text
+(see TEXT_RULES).
+
 Usage: check_layers.py SRC_DIR CORE_SOURCES UI_SOURCES QTWIDGETS_INCLUDE_DIR
-Prints one line per wrong-way include or cycle and exits 1 when there is any.
+Prints one line per wrong-way include, cycle or text rule broken and exits 1
+when there is any.
 """
 
 import os
@@ -53,6 +57,52 @@ FEATURE_ORDER = [
 
 # Includes against that order, with the reason.
 ORDER_EXCEPTIONS = {}
+
+
+# Labels and tool tips render text that looks like HTML as HTML, and an
+# <img> in it makes Qt read a local file. Text reaches them only through
+# PlainLabel and the plain tool tip functions, the files named here.
+PLAIN_TEXT_HELPERS = {
+    "core/theme/plain_label.cpp",
+    "core/theme/plain_label.h",
+    "core/theme/plain_tool_tip.cpp",
+    "core/theme/plain_tool_tip.h",
+}
+
+TEXT_RULES = [
+    (re.compile(r"\bnew\s+QLabel\b|\bQLabel\s*\(|\bQLabel\{|\bpublic\s+QLabel\b|\bQLabel\s+[A-Za-z_]\w*\s*[;({]"),
+     "labels are PlainLabel"),
+    (re.compile(r"\bsetTextFormat\s*\("), "only PlainLabel sets a text format"),
+    (re.compile(r"\bsetToolTip\s*\(|\bQToolTip::showText\b|\bToolTipRole\b"),
+     "tool tips go through setPlainToolTip or showPlainToolTip"),
+    (re.compile(r"\bsetWhatsThis\s*\(|\bQMessageBox\b"), "these render text as HTML; use OstrelDialog"),
+]
+
+# Uses of a text rule's call that are safe, with the reason.
+TEXT_EXCEPTIONS = {
+    ("core/theme/ostrel_dialog.cpp", "only PlainLabel sets a text format"):
+        "dialog paragraphs are the caller's text, escaped, laid out as rich text",
+}
+
+# What a line says besides its string literals and its comment ("//"
+# inside a string is no comment; a class name inside one is no use of it).
+STRING_LITERAL = re.compile(r'"(?:\\.|[^"\\])*"')
+LINE_COMMENT = re.compile(r"//.*")
+
+
+def text_problems(src_dir):
+    """One line per place where text may reach a label or tool tip as HTML."""
+    problems = []
+    for relative, path in source_files(src_dir):
+        if relative in PLAIN_TEXT_HELPERS:
+            continue
+        with open(path, encoding="utf-8") as text:
+            for number, line in enumerate(text, 1):
+                code = LINE_COMMENT.sub("", STRING_LITERAL.sub('""', line))
+                for pattern, rule in TEXT_RULES:
+                    if pattern.search(code) and (relative, rule) not in TEXT_EXCEPTIONS:
+                        problems.append(f"{relative}:{number}: {line.strip()}: {rule}")
+    return problems
 
 
 def order_violation(source, target):
@@ -233,7 +283,7 @@ def main(argv):
     core_files = read_list(core_list, src_dir)
     widget_files = read_list(ui_list, src_dir)
     qtwidgets_headers = set(os.listdir(qtwidgets_dir)) if os.path.isdir(qtwidgets_dir) else set()
-    problems = check(src_dir, core_files, widget_files, qtwidgets_headers)
+    problems = check(src_dir, core_files, widget_files, qtwidgets_headers) + text_problems(src_dir)
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -3,6 +3,8 @@
 #include "app/object_graph.h"
 #include "core/async/qt_timer.h"
 #include "core/async/start_detached.h"
+#include "core/desktop/system_opener.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/snapshot_fade.h"
 #include "features/composer/presentation/composer_sheet.h"
 #include "features/composer/presentation/drafts_screen.h"
@@ -18,10 +20,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -86,7 +89,9 @@ InboxContext OstrelApp::inboxContext()
         .gmailAvailable = ObjectGraph::gmailAvailable(),
         .microsoftAvailable = ObjectGraph::microsoftAvailable(),
         .navigate = [this](const QString& path) { navigate(path); },
-        .openBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .openBrowser = [](const QUrl& url) { openWithSystem(url); },
+        .openFile = [](const QString& path) { return openWithSystem(QUrl::fromLocalFile(path)); },
+        .chooseSavePath = [this](const QString& suggestedName) { return chooseSavePath(suggestedName); },
         .openComposer = [this](std::optional<ReplySeed> seed) { openComposer(std::nullopt, std::move(seed)); },
     };
 }
@@ -268,7 +273,7 @@ void OstrelApp::applyThemeMode(ThemeMode mode)
 void OstrelApp::showStorageNotice(const QString& notice)
 {
     if (!m_storageNotice) {
-        m_storageNotice = new QLabel;
+        m_storageNotice = new PlainLabel;
         m_storageNotice->setWordWrap(true);
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_storageNotice);
     }
@@ -282,7 +287,13 @@ void OstrelApp::showStorageNotice(const QString& notice)
 
 void OstrelApp::openHelp()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + kSupportAddress));
+    openWithSystem(QUrl(QStringLiteral("mailto:") + kSupportAddress));
+}
+
+QString OstrelApp::chooseSavePath(const QString& suggestedName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Save attachment"), QDir(folder).filePath(suggestedName));
 }
 
 } // namespace ostrel

@@ -35,6 +35,8 @@ public:
     // The compose window over this window: empty, on a stored draft or
     // answering a message; the one already open when there is one.
     ComposerSheet* openComposer(std::optional<LocalDraft> draft, std::optional<ReplySeed> seed);
+    // Asks where to save an attachment, in the downloads folder by default.
+    QString chooseSavePath(const QString& suggestedName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

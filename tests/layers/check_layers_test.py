@@ -55,6 +55,26 @@ class CheckLayersTest(unittest.TestCase):
         allowed = [p for p in problems if p.startswith(("app/", "core/theme", "features/accounts"))]
         self.assertEqual(allowed, [])
 
+    def test_text_reaches_labels_and_tool_tips_only_through_the_helpers(self):
+        problems = check_layers.text_problems(os.path.join(FIXTURE, "src"))
+        where = "features/mail/presentation/sender_line.cpp"
+        self.assertEqual(
+            problems,
+            [
+                f"{where}:2: auto* name = new QLabel(subject);: labels are PlainLabel",
+                f"{where}:4: name->setTextFormat(Qt::RichText);: only PlainLabel sets a text format",
+                f"{where}:5: name->setToolTip(address);: tool tips go through setPlainToolTip or showPlainToolTip",
+                f"{where}:7: QToolTip::showText(position, address, name);: "
+                "tool tips go through setPlainToolTip or showPlainToolTip",
+                f"{where}:8: class Preview : public QLabel {{: labels are PlainLabel",
+                f"{where}:9: QLabel probe;: labels are PlainLabel",
+                f"{where}:11: QMessageBox::warning(nullptr, subject, text);: "
+                "these render text as HTML; use OstrelDialog",
+                f"{where}:12: const QUrl help(\"https://example.com/help\"); name->setToolTip(help.toString());: "
+                "tool tips go through setPlainToolTip or showPlainToolTip",
+            ],
+        )
+
 
 if __name__ == "__main__":
     unittest.main()

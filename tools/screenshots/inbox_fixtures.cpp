@@ -22,12 +22,40 @@ namespace ostrel {
 namespace {
 
 const QString kAccount = QStringLiteral("ann@example.com");
+const QString kHostileId = QStringLiteral("hostile");
 
 const QString kNewsletterHtml = QStringLiteral(
     "<h2>This week in small tools</h2><img src=\"https://tracker.example/pixel.gif\" width=1 height=1>"
     "<p>Three editors that start in under 50 ms, a terminal that renders ligatures, and a note on "
     "<a href=\"https://weeklybyte.example/keyboard\">keyboard-first design</a>.</p>"
     "<img src=\"https://cdn.example/banner.jpg\"><p>Thanks for reading, and see you next Friday.</p>");
+
+// Mail made to reach past the window: tags and a right-to-left override in
+// its subject and sender, a link that shows one bank and leads elsewhere,
+// and a program posing as a PDF.
+QCoro::Task<void> seedHostile(std::shared_ptr<MessageStore> store, QDateTime now)
+{
+    StoredMessage message;
+    message.accountId = kAccount;
+    message.remoteId = kHostileId;
+    message.threadId = kHostileId;
+    message.fromAddress = QStringLiteral("support@real-bank.example.evil.example");
+    message.fromDisplay = QStringLiteral("<b>Real Bank</b> Support <img src=\"/etc/hostname\">");
+    message.subject = QStringLiteral("<img src=\"file:///etc/passwd\">Your statement &lt;urgent&gt; invoice\u202Efdp.exe");
+    message.preview = QStringLiteral("Please confirm your details today.");
+    message.sentAt = now.addSecs(-600);
+    message.screeningState = QStringLiteral("accepted");
+    co_await store->upsertMessage(message);
+    co_await store->saveBody(kAccount, kHostileId, std::nullopt,
+                             QStringLiteral("<p>Please confirm your details at "
+                                            "<a href=\"https://evil.example/login\">https://real-bank.example/login</a> "
+                                            "today.</p><p><img src=\"/etc/hostname\"><img src=\"statement.png\"></p>"));
+    const QList<MailAttachment> attachments = {
+        {QStringLiteral("1"), QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("application/pdf"), 48213},
+        {QStringLiteral("2"), QStringLiteral("<b>statement</b>.pdf"), QStringLiteral("application/pdf"), 20480},
+    };
+    co_await store->saveAttachments(kAccount, kHostileId, attachments);
+}
 
 QCoro::Task<void> seed(std::shared_ptr<MessageStore> store, QStringList moreAccounts)
 {
@@ -62,10 +90,13 @@ QCoro::Task<void> seed(std::shared_ptr<MessageStore> store, QStringList moreAcco
 
 } // namespace
 
-InboxContext fixtureContext(const QStringList& moreAccounts)
+InboxContext fixtureContext(const QStringList& moreAccounts, bool withHostileMail)
 {
     auto store = std::make_shared<InMemoryMessageStore>();
     runToCompletion(seed(store, moreAccounts), std::chrono::seconds(10));
+    if (withHostileMail) {
+        runToCompletion(seedHostile(store, QDateTime::currentDateTime()), std::chrono::seconds(10));
+    }
     MailController::Dependencies dependencies{
         .store = fixedMessageStore(store),
         .connections = std::make_shared<OfflineMailConnections>(),
@@ -117,6 +148,18 @@ QWidget* makeInboxFixture(const QString& selectedId, const QString& searchQuery)
         context.selection->publish(fixtureMessage(selectedId));
     }
     context.searchQuery->publish(searchQuery);
+    return inShell(new InboxScreen(context));
+}
+
+QWidget* makeHostileReaderFixture()
+{
+    auto context = fixtureContext({}, true);
+    const auto inbox = runToCompletion(context.queries->search(QStringLiteral("statement")), std::chrono::seconds(10));
+    for (const auto& message : inbox) {
+        if (message.remoteId == kHostileId) {
+            context.selection->publish(message);
+        }
+    }
     return inShell(new InboxScreen(context));
 }
 

@@ -2,6 +2,7 @@
 
 #include "inbox_fixtures.h"
 
+#include "core/theme/ostrel_dialog.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/folders/folder_screen.h"
 #include "features/mail/presentation/folders/search_page.h"
@@ -9,6 +10,8 @@
 #include "features/mail/presentation/inbox/inbox_screen.h"
 #include "features/mail/presentation/inbox/narrow_inbox.h"
 #include "features/mail/presentation/palette/command_palette.h"
+#include "features/mail/presentation/reader/attachment_chips.h"
+#include "features/mail/presentation/reader/mail_link_follower.h"
 #include "features/mail/presentation/screening/domain_block_dialog.h"
 #include "features/mail/presentation/screening/screening_screen.h"
 #include "features/mail/presentation/screening/sender_card.h"
@@ -87,6 +90,20 @@ QWidget* makeCommandPaletteFixture(const QString& text)
         showCommandPalette(shell, std::move(search), [](const StoredMessage&) {})->field()->setText(text);
     });
     return shell;
+}
+
+QWidget* makeRunnableAttachmentWarningFixture()
+{
+    return confirmationDialog(
+        runnableAttachmentWarning(QStringLiteral("invoicefdp.exe"), QStringLiteral("a Windows program (.exe)")));
+}
+
+QWidget* makeOtherHostQuestionFixture()
+{
+    const MailLinkAction action{.kind = MailLinkAction::Kind::confirm,
+                                .shownHost = QStringLiteral("real-bank.example"),
+                                .targetHost = QStringLiteral("evil.example")};
+    return confirmationDialog(otherHostQuestion(action));
 }
 
 QWidget* makeDomainBlockDialogFixture()

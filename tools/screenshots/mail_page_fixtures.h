@@ -18,5 +18,9 @@ QWidget* makeSearchPageFixture(const QString& text);
 // The desktop inbox under the command palette, searching for `text`.
 QWidget* makeCommandPaletteFixture(const QString& text);
 QWidget* makeDomainBlockDialogFixture();
+// The warning before an attached program is saved.
+QWidget* makeRunnableAttachmentWarningFixture();
+// The question before a link that leads to another host than it shows.
+QWidget* makeOtherHostQuestionFixture();
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "core/theme/bottom_sheet.h"
 
 #include "core/theme/ostrel_panel.h"
+#include "core/theme/plain_tool_tip.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,7 +38,7 @@ BottomSheet::BottomSheet(QWidget* window)
     layout->setSpacing(0);
     m_grip->setFixedHeight(kGripHeight);
     m_grip->setCursor(Qt::SizeVerCursor);
-    m_grip->setToolTip(QStringLiteral("Drag down to close"));
+    setPlainToolTip(m_grip, QStringLiteral("Drag down to close"));
     m_grip->installEventFilter(this);
     layout->addWidget(m_grip);
     m_scroll->setWidgetResizable(true);

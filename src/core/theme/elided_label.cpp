@@ -1,6 +1,8 @@
 #include "core/theme/elided_label.h"
 
+#include "core/text/invisible_characters.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -19,8 +21,9 @@ ElidedLabel::ElidedLabel(QWidget* parent)
 
 void ElidedLabel::setText(const QString& text)
 {
-    m_text = text;
-    setToolTip(text);
+    // Shown in the order written: an override would reorder the letters.
+    m_text = withoutDirectionControls(text);
+    setPlainToolTip(this, m_text);
     updateGeometry();
     update();
 }

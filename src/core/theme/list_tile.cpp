@@ -3,6 +3,7 @@
 #include "core/theme/elided_label.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,8 +36,7 @@ QWidget* textLine(const QString& text, const QFont& font, const QColor& color, L
         label->setText(text);
         return label;
     }
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(text);
     label->setWordWrap(true);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
@@ -72,7 +72,7 @@ ListTile::ListTile(const QString& title, const std::optional<QString>& subtitle,
 
 void ListTile::setIcon(const QString& name)
 {
-    auto* icon = new QLabel;
+    auto* icon = new PlainLabel;
     icon->setPixmap(ostrelPixmap(name, currentTheme().muted, kIconSize, devicePixelRatioF()));
     icon->setFixedSize(kIconSize, kIconSize);
     setLeading(icon);

@@ -2,6 +2,8 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
+#include "core/theme/plain_tool_tip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,7 +42,7 @@ QToolButton* closeButton(QFrame* bar)
 {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("messageBarClose"));
-    button->setToolTip(QStringLiteral("Close"));
+    setPlainToolTip(button, QStringLiteral("Close"));
     button->setAccessibleName(QStringLiteral("Close"));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
@@ -63,7 +65,7 @@ QWidget* showMessageBar(QWidget* window, const QString& text, MessageBarOptions 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, options.persist ? 8 : 16, 8);
     row->setSpacing(10);
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setFont(OstrelTheme::font(13.5));
     label->setStyleSheet(QStringLiteral("color: %1; padding: 2px 0;").arg(theme.background.name()));
     // One line while it fits; longer texts wrap within the bar's widest.

@@ -1,6 +1,7 @@
 #include "core/theme/ostrel_dialog.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,9 +69,8 @@ OstrelDialog::OstrelDialog(const QString& title, int width, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
     layout->setSpacing(14);
-    auto* heading = new QLabel(title);
+    auto* heading = new PlainLabel(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     heading->setFont(OstrelTheme::font(kTitlePoints, QFont::DemiBold));
     layout->addWidget(heading);
@@ -84,7 +84,7 @@ OstrelDialog::OstrelDialog(const QString& title, int width, QWidget* parent)
 
 QLabel* OstrelDialog::addParagraph(const QString& text)
 {
-    auto* label = new QLabel(paragraphsHtml(text));
+    auto* label = new PlainLabel(paragraphsHtml(text));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setAccessibleName(text);
@@ -97,8 +97,7 @@ void OstrelDialog::addLabelled(const QString& caption, QWidget* field)
 {
     auto* group = new QVBoxLayout;
     group->setSpacing(kCaptionGap);
-    auto* label = new QLabel(caption);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(caption);
     label->setFont(OstrelTheme::font(kCaptionPoints, QFont::DemiBold));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     label->setBuddy(field);

@@ -2,6 +2,7 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/theme_widgets.h"
 
 #include <QHelpEvent>
@@ -87,7 +88,7 @@ bool RowButtonListView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (buttonRect(indexAt(help->pos()).row()).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), buttonTooltip(), viewport());
+            showPlainToolTip(help->globalPos(), buttonTooltip(), viewport());
         } else {
             QToolTip::hideText();
         }

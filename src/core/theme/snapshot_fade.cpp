@@ -1,5 +1,7 @@
 #include "core/theme/snapshot_fade.h"
 
+#include "core/theme/plain_label.h"
+
 #include <QChildEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -10,10 +12,10 @@ namespace ostrel {
 namespace {
 
 // The picture of the old content; it stays above children added after it.
-class SnapshotCover : public QLabel {
+class SnapshotCover : public PlainLabel {
 public:
     explicit SnapshotCover(QWidget* covered)
-        : QLabel(covered)
+        : PlainLabel({}, covered)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setPixmap(covered->grab());

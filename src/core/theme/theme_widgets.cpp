@@ -4,6 +4,8 @@
 #include "core/theme/ostrel_theme.h"
 
 #include "core/theme/elided_label.h"
+#include "core/theme/plain_label.h"
+#include "core/theme/plain_tool_tip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +21,7 @@ QToolButton* flatIconButton(const QString& icon, const QString& tooltip, int ico
     auto* button = new QToolButton;
     button->setIcon(ostrelIcon(icon, currentTheme().muted, iconSize));
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -67,7 +69,7 @@ void makeRowList(QListView& view)
 
 QLabel* mutedLine(const QString& text)
 {
-    auto* line = new QLabel(text);
+    auto* line = new PlainLabel(text);
     line->setWordWrap(true);
     line->setAlignment(Qt::AlignCenter);
     line->setFont(OstrelTheme::font(13.5));
@@ -77,8 +79,7 @@ QLabel* mutedLine(const QString& text)
 
 QLabel* sectionLabel(const QString& text)
 {
-    auto* label = new QLabel(text.toUpper());
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(text.toUpper());
     label->setFont(OstrelTheme::font(11, QFont::DemiBold, 1.2));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     return label;

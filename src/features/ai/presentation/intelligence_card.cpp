@@ -5,6 +5,7 @@
 #include "core/theme/ostrel_dialog.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/theme_widgets.h"
 #include "features/ai/presentation/ai_key_dialog.h"
 
@@ -127,7 +128,7 @@ ListTile* IntelligenceCard::choice(const QString& icon, const QString& title, co
     tile->setClickable(true);
     tile->setProperty(kCheckedProperty, checked);
     tile->setAccessibleName(title);
-    auto* mark = new QLabel;
+    auto* mark = new PlainLabel;
     mark->setFixedSize(kCheckSize, kCheckSize);
     if (checked) {
         mark->setPixmap(ostrelPixmap(QStringLiteral("check"), currentTheme().accent, kCheckSize, devicePixelRatioF()));

@@ -2,8 +2,9 @@
 
 #include "core/async/rethrow_if_disposed.h"
 #include "core/errors/error_text.h"
-#include "features/ai/domain/local_model_address.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
+#include "features/ai/domain/local_model_address.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,12 +33,11 @@ LocalModelDialog::LocalModelDialog(const AiSettings& settings, LocalModelTest te
     , m_runTest(std::move(test))
     , m_endpoint(field(settings.localUrl, AiSettings::kDefaultLocalUrl))
     , m_model(field(settings.localModel.value_or(QString()), QStringLiteral("llama3.2")))
-    , m_status(new QLabel)
+    , m_status(new PlainLabel)
 {
     addLabelled(QStringLiteral("Endpoint"), m_endpoint);
     addLabelled(QStringLiteral("Model"), m_model);
     m_status->setObjectName(QStringLiteral("testStatus"));
-    m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setFont(OstrelTheme::font(12.5, QFont::Medium));
     m_status->hide();

@@ -2,6 +2,8 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/theme_widgets.h"
 
 #include <QHBoxLayout>
@@ -27,14 +29,14 @@ AttachmentPathChip::AttachmentPathChip(const QString& path, std::function<void()
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#attachmentPathChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
                       .arg(theme.surface.name(), theme.line.name()));
-    setToolTip(path);
+    setPlainToolTip(this, path);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(9, 4, 4, 4);
     row->setSpacing(6);
-    auto* icon = new QLabel;
+    auto* icon = new PlainLabel;
     icon->setPixmap(ostrelIcon(QStringLiteral("paperclip"), theme.muted, kIconSize).pixmap(kIconSize, kIconSize));
     row->addWidget(icon);
-    auto* name = new QLabel;
+    auto* name = new PlainLabel;
     name->setFont(OstrelTheme::font(12.5));
     name->setText(name->fontMetrics().elidedText(fileNameOf(path), Qt::ElideMiddle, kMaxNameWidth));
     row->addWidget(name);

@@ -4,6 +4,7 @@
 #include "core/theme/flow_layout.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 
@@ -56,7 +57,7 @@ QPushButton* smallTextButton(const QString& text)
 
 QLabel* fieldLabel(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setFixedWidth(kLabelWidth);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     return label;
@@ -75,8 +76,8 @@ QLineEdit* bareLine()
 
 ComposerForm::ComposerForm(QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel)
-    , m_credits(new QLabel)
+    , m_title(new PlainLabel)
+    , m_credits(new PlainLabel)
     , m_close(flatIconButton(QStringLiteral("x"), QStringLiteral("Close"), 18))
     , m_fromRow(new QWidget)
     , m_from(new QComboBox)
@@ -99,12 +100,12 @@ ComposerForm::ComposerForm(QWidget* parent)
     , m_signatureRow(new QWidget)
     , m_includeSignature(new QCheckBox)
     , m_signatureText(new ElidedLabel)
-    , m_error(new QLabel)
+    , m_error(new PlainLabel)
     , m_suggestionBox(new QWidget)
-    , m_suggestion(new QLabel)
+    , m_suggestion(new PlainLabel)
     , m_useSuggestion(button(QStringLiteral("Use this version"), QStringLiteral("filled")))
     , m_keepMine(button(QStringLiteral("Keep mine"), QStringLiteral("text")))
-    , m_creditsUsed(new QLabel)
+    , m_creditsUsed(new PlainLabel)
 {
     const auto& theme = currentTheme();
     auto* column = new QVBoxLayout(this);
@@ -151,7 +152,6 @@ ComposerForm::ComposerForm(QWidget* parent)
     column->addWidget(signatureLine());
 
     m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
     m_error->setStyleSheet(QStringLiteral("color: %1; padding-top: 10px;").arg(theme.error.name()));
     m_error->hide();
     column->addWidget(m_error);
@@ -253,7 +253,6 @@ QWidget* ComposerForm::suggestionPanel()
     column->setContentsMargins(14, 12, 14, 10);
     column->setSpacing(8);
     m_suggestion->setWordWrap(true);
-    m_suggestion->setTextFormat(Qt::PlainText);
     m_suggestion->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_suggestion->setFont(OstrelTheme::font(14));
     column->addWidget(m_suggestion);

@@ -3,6 +3,7 @@
 #include "core/async/rethrow_if_disposed.h"
 #include "core/errors/api_exception.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/composer/domain/compose_actions.h"
 
 #include <QFontMetrics>
@@ -28,7 +29,7 @@ NewWritingActionDialog::NewWritingActionDialog(Create create, QWidget* parent)
     , m_create(std::move(create))
     , m_name(new QLineEdit)
     , m_instruction(new QPlainTextEdit)
-    , m_message(new QLabel)
+    , m_message(new PlainLabel)
 {
     m_name->setPlaceholderText(QStringLiteral("Name, e.g. Bullet points"));
     m_name->setMaxLength(kNameLimit);
@@ -45,7 +46,6 @@ NewWritingActionDialog::NewWritingActionDialog(Create create, QWidget* parent)
     body()->addWidget(m_instruction);
 
     m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().error.name()));
     m_message->hide();
     body()->addWidget(m_message);

@@ -7,6 +7,7 @@
 #include "core/theme/list_tile.h"
 #include "core/theme/ostrel_dialog.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 #include "features/settings/presentation/sign_in_device_name.h"
@@ -41,12 +42,11 @@ QWidget* detailLine(const QString& label, const QString& value, QFont::Weight va
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(kDetailPaddingX, kDetailPaddingY, kDetailPaddingX, kDetailPaddingY);
-    auto* name = new QLabel(label);
+    auto* name = new PlainLabel(label);
     name->setFont(OstrelTheme::font(13.5));
     row->addWidget(name, 1);
-    auto* shown = new QLabel(value);
+    auto* shown = new PlainLabel(value);
     shown->setObjectName(QStringLiteral("detailValue"));
-    shown->setTextFormat(Qt::PlainText);
     shown->setFont(OstrelTheme::font(13.5, valueWeight));
     row->addWidget(shown);
     return line;

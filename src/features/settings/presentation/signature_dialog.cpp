@@ -1,6 +1,7 @@
 #include "features/settings/presentation/signature_dialog.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/settings/presentation/signature_preview.h"
 
 #include <QLabel>
@@ -47,7 +48,7 @@ SignatureDialog::SignatureDialog(const QString& account, const QString& current,
     m_field->setTabChangesFocus(true);
     m_field->setPlainText(current);
     body()->addWidget(m_field);
-    auto* previewLabel = new QLabel(QStringLiteral("PREVIEW"));
+    auto* previewLabel = new PlainLabel(QStringLiteral("PREVIEW"));
     previewLabel->setFont(OstrelTheme::font(11, QFont::DemiBold, 1.1));
     previewLabel->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     body()->addSpacing(4);

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/signature_preview.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/mail/presentation/reader/mail_body_view.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ constexpr int kHeight = 132;
 SignaturePreview::SignaturePreview(QWidget* parent)
     : QFrame(parent)
     , m_rendering(new MailBodyView)
-    , m_empty(new QLabel(QStringLiteral("No signature.")))
+    , m_empty(new PlainLabel(QStringLiteral("No signature.")))
 {
     const auto& theme = currentTheme();
     setObjectName(QStringLiteral("signaturePreview"));

@@ -6,6 +6,8 @@
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/theme_widgets.h"
 #include "features/shell/presentation/navigation_item.h"
 #include "features/shell/presentation/shell_destinations.h"
@@ -85,12 +87,12 @@ QWidget* Sidebar::makeHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* mark = new QLabel;
+    auto* mark = new PlainLabel;
     mark->setPixmap(roundedMark(devicePixelRatioF()));
     mark->setFixedSize(kMarkSize, kMarkSize);
     row->addWidget(mark);
     row->addSpacing(9);
-    auto* name = new QLabel(QStringLiteral("ostrel"));
+    auto* name = new PlainLabel(QStringLiteral("ostrel"));
     name->setFont(OstrelTheme::font(21, QFont::Normal, 0.4));
     row->addWidget(name);
     row->addStretch();
@@ -98,7 +100,7 @@ QWidget* Sidebar::makeHeader()
     compose->setFixedSize(kComposeSize, kComposeSize);
     compose->setIcon(ostrelIcon(QStringLiteral("pen-line"), currentTheme().onAccent, kComposeIcon));
     compose->setIconSize(QSize(kComposeIcon, kComposeIcon));
-    compose->setToolTip(QStringLiteral("Compose"));
+    setPlainToolTip(compose, QStringLiteral("Compose"));
     compose->setAccessibleName(QStringLiteral("Compose"));
     compose->setCursor(Qt::PointingHandCursor);
     compose->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")

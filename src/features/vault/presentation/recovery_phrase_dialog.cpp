@@ -2,6 +2,7 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/vault/presentation/secret_clipboard.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ constexpr qreal kPhrasePoints = 15;
 RecoveryPhraseDialog::RecoveryPhraseDialog(const QString& phrase, std::shared_ptr<SecretClipboard> clipboard,
                                            QWidget* parent)
     : OstrelDialog(QStringLiteral("Your recovery phrase"), kWidth, parent)
-    , m_phrase(new QLabel(phrase))
+    , m_phrase(new PlainLabel(phrase))
 {
     // No close button in the title bar: the phrase is dismissed on purpose only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -28,7 +29,6 @@ RecoveryPhraseDialog::RecoveryPhraseDialog(const QString& phrase, std::shared_pt
     addParagraph(QStringLiteral("Write these 12 words down somewhere safe. They are the only way to unlock your synced "
                                 "credentials on a new device; we never see them and cannot recover them for you."));
     m_phrase->setObjectName(QStringLiteral("recoveryPhrase"));
-    m_phrase->setTextFormat(Qt::PlainText);
     m_phrase->setWordWrap(true);
     m_phrase->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_phrase->setCursor(Qt::IBeamCursor);

@@ -5,6 +5,7 @@
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_dialog.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/vault/presentation/lost_phrase_dialog.h"
 #include "features/vault/presentation/recovery_phrase_dialog.h"
 #include "features/vault/presentation/restore_phrase_dialog.h"
@@ -90,9 +91,8 @@ void VaultCard::showState()
     headline->setIcon(state.enabled ? QStringLiteral("cloud-check") : QStringLiteral("cloud"));
     layout->addWidget(headline);
     layout->addWidget(buttonRow(state, signedIn));
-    auto* error = new QLabel(state.error.value_or(QString()));
+    auto* error = new PlainLabel(state.error.value_or(QString()));
     error->setObjectName(QStringLiteral("vaultError"));
-    error->setTextFormat(Qt::PlainText);
     error->setWordWrap(true);
     error->setFont(OstrelTheme::font(12.5, QFont::Medium));
     error->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().error.name()));

@@ -1,5 +1,6 @@
 #include "core/theme/bottom_sheet.h"
 #include "core/theme/ostrel_panel.h"
+#include "core/theme/plain_tool_tip.h"
 #include "support/event_loop_waits.h"
 
 #include <QLineEdit>
@@ -79,7 +80,7 @@ protected:
     QWidget* grip(CountingSheet* sheet) const
     {
         for (auto* child : sheet->findChildren<QWidget*>()) {
-            if (child->toolTip() == QStringLiteral("Drag down to close")) {
+            if (child->toolTip() == plainToolTipMarkup(QStringLiteral("Drag down to close"))) {
                 return child;
             }
         }

@@ -17,6 +17,7 @@
 #include "features/mail/domain/stored_body.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_scheduler.h"
+#include "features/mail/presentation/engine/attachment_files.h"
 #include "features/mail/presentation/engine/mail_state.h"
 #include "features/mail/presentation/engine/message_store_source.h"
 #include "features/mail/presentation/engine/send_outcome.h"
@@ -102,7 +103,11 @@ public:
     QCoro::Task<void> wakeDueSnoozes();
     QCoro::Task<SenderRule> decide(StoredMessage message, bool accept, bool wholeDomain);
     QCoro::Task<void> undoDecision(StoredMessage message, SenderRule rule);
-    QCoro::Task<QString> saveAttachmentToDisk(StoredMessage message, MailAttachment attachment);
+    // Downloads an attachment and judges whether it is a program or script.
+    QCoro::Task<FetchedAttachment> fetchAttachment(StoredMessage message, MailAttachment attachment);
+    // Writes an attachment that is no program or script where opened
+    // attachments go; returns its path.
+    QCoro::Task<QString> saveAttachmentToOpen(FetchedAttachment attachment);
 
     // Sending
     // False, and nothing saved, when the message is being sent or went out.

@@ -242,11 +242,16 @@ QCoro::Task<void> MailController::undoDecision(StoredMessage message, SenderRule
     co_await reloadAll(store);
 }
 
-QCoro::Task<QString> MailController::saveAttachmentToDisk(StoredMessage message, MailAttachment attachment)
+QCoro::Task<FetchedAttachment> MailController::fetchAttachment(StoredMessage message, MailAttachment attachment)
 {
     auto provider = co_await providerFor(message.accountId);
     auto bytes = co_await within(provider->downloadAttachment(message.remoteId, attachment.id));
-    auto saving = saveAttachmentFile(m_deps.attachmentsBase, message.accountId, attachment.filename, std::move(bytes));
+    co_return fetchedAttachment(attachment.filename, std::move(bytes), message.accountId, message.fromAddress);
+}
+
+QCoro::Task<QString> MailController::saveAttachmentToOpen(FetchedAttachment attachment)
+{
+    auto saving = ostrel::saveAttachmentToOpen(m_deps.attachmentsBase, std::move(attachment));
     co_return co_await within(std::move(saving));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/progress_ring.h"
 #include "features/mail/presentation/inbox/imap_dialog.h"
 
@@ -19,7 +20,7 @@ constexpr int kIconSize = 40;
 
 QLabel* centred(const QString& text, const QFont& font, const QColor& color)
 {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -55,7 +56,7 @@ ConnectPrompt::ConnectPrompt(bool gmailAvailable, bool microsoftAvailable, QWidg
     column->setMaximumWidth(kMaxWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(10);
-    auto* icon = new QLabel;
+    auto* icon = new PlainLabel;
     icon->setPixmap(ostrelPixmap(QStringLiteral("mail"), theme.muted, kIconSize, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);

@@ -1,6 +1,7 @@
 #include "features/mail/presentation/inbox/imap_dialog.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ ImapDialog::ImapDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
     layout->setSpacing(10);
-    auto* title = new QLabel(windowTitle());
+    auto* title = new PlainLabel(windowTitle());
     title->setFont(OstrelTheme::font(15, QFont::DemiBold));
     layout->addWidget(title);
     layout->addSpacing(4);

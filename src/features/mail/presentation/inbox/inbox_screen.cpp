@@ -2,6 +2,7 @@
 
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/presentation/inbox/connect_prompt.h"
 #include "features/mail/presentation/inbox/desktop_inbox.h"
@@ -24,7 +25,7 @@ QWidget* connectPage(ConnectPrompt* prompt)
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 18, 24, 24);
-    auto* title = new QLabel(QStringLiteral("Inbox"));
+    auto* title = new PlainLabel(QStringLiteral("Inbox"));
     title->setFont(OstrelTheme::font(17, QFont::DemiBold, -0.2));
     layout->addWidget(title);
     layout->addWidget(prompt, 1);

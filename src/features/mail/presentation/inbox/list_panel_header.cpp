@@ -1,6 +1,7 @@
 #include "features/mail/presentation/inbox/list_panel_header.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/theme_widgets.h"
 
 #include <QHBoxLayout>
@@ -11,14 +12,14 @@ namespace ostrel {
 
 ListPanelHeader::ListPanelHeader(QWidget* parent)
     : QWidget(parent)
-    , m_count(new QLabel)
+    , m_count(new PlainLabel)
     , m_markAllRead(flatIconButton(QStringLiteral("check"), QStringLiteral("Mark all read"), 16))
 {
     const auto& theme = currentTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 10, 12, 6);
     row->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Inbox"));
+    auto* title = new PlainLabel(QStringLiteral("Inbox"));
     title->setFont(OstrelTheme::font(17, QFont::DemiBold, -0.2));
     row->addWidget(title);
     m_count->setFont(OstrelTheme::font(12.5));

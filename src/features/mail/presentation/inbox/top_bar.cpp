@@ -5,6 +5,7 @@
 #include "core/theme/key_cap.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 
@@ -34,7 +35,7 @@ QToolButton* quietButton(const QString& icon, const QString& tooltip)
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setIcon(ostrelIcon(icon, theme.muted, kIconSize));
     button->setIconSize(QSize(kIconSize, kIconSize));
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 9px; background: "
@@ -122,7 +123,7 @@ TopBar::TopBar(QWidget* parent)
     row->addWidget(m_unread);
     row->addSpacing(4);
     m_profile->setCursor(Qt::PointingHandCursor);
-    m_profile->setToolTip(QStringLiteral("Settings"));
+    setPlainToolTip(m_profile, QStringLiteral("Settings"));
     m_profile->installEventFilter(new ClickFilter(m_profile, [this] { Q_EMIT navigate(QStringLiteral("/settings")); }));
     row->addWidget(m_profile);
 
@@ -173,7 +174,7 @@ void TopBar::setState(bool syncing, int unreadCount, const QString& profileAddre
     m_sync->setEnabled(!syncing);
     const QString tooltip = unreadCount > 0 ? QStringLiteral("%1 unread").arg(unreadCount)
                                             : QStringLiteral("No unread mail");
-    m_unread->setToolTip(tooltip);
+    setPlainToolTip(m_unread, tooltip);
     m_unread->setAccessibleName(tooltip);
     m_unread->setIcon(badgeIcon(unreadCount));
     const QString address = profileAddress.isEmpty() ? QStringLiteral("ostrel") : profileAddress;

@@ -2,6 +2,7 @@
 
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 #include "features/mail/presentation/screen_logic/snooze_times.h"
 
@@ -81,7 +82,7 @@ SnoozeDialog::SnoozeDialog(const QDateTime& now, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(8);
-    auto* title = new QLabel(windowTitle());
+    auto* title = new PlainLabel(windowTitle());
     title->setFont(OstrelTheme::font(15, QFont::DemiBold));
     layout->addWidget(title);
     layout->addSpacing(4);

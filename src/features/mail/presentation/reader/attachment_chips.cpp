@@ -6,16 +6,16 @@
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/progress_ring.h"
 #include "features/mail/presentation/screen_logic/attachment_size_text.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
-#include <QUrl>
 
 namespace ostrel {
 
@@ -26,14 +26,9 @@ constexpr int kIconBox = 34;
 constexpr int kRingSize = 13;
 constexpr qreal kChipRadius = 10;
 
-bool openWithSystem(const QString& path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 QLabel* iconLabel(const QString& icon, const QColor& color, int size, qreal ratio)
 {
-    auto* label = new QLabel;
+    auto* label = new PlainLabel;
     label->setPixmap(ostrelPixmap(icon, color, size, ratio));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -41,11 +36,9 @@ QLabel* iconLabel(const QString& icon, const QColor& color, int size, qreal rati
 
 } // namespace
 
-AttachmentChips::AttachmentChips(
-    std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, StoredMessage message, QWidget* parent)
+AttachmentChips::AttachmentChips(InboxContext context, StoredMessage message, QWidget* parent)
     : QWidget(parent)
-    , m_mail(std::move(mail))
-    , m_queries(std::move(queries))
+    , m_context(std::move(context))
     , m_message(std::move(message))
 {
     new FlowLayout(kGap, this);
@@ -65,7 +58,7 @@ QList<AttachmentChip*> AttachmentChips::chips() const
 
 QCoro::Task<void> AttachmentChips::load()
 {
-    const auto attachments = co_await m_scope.within(m_queries->attachmentsFor(m_message));
+    const auto attachments = co_await m_scope.within(m_context.queries->attachmentsFor(m_message));
     showChips(attachments);
 }
 
@@ -88,18 +81,58 @@ QCoro::Task<void> AttachmentChips::download(MailAttachment attachment)
     setDownloading(attachment.id, true);
     QString failure;
     try {
-        const QString path = co_await m_scope.within(m_mail->saveAttachmentToDisk(m_message, attachment));
-        if (!openWithSystem(path)) {
-            showMessageBar(window(), QStringLiteral("Saved to ") + path);
+        auto fetched = co_await m_scope.within(m_context.mail->fetchAttachment(m_message, attachment));
+        setDownloading(attachment.id, false);
+        if (fetched.runnableKind) {
+            co_await offerToSave(std::move(fetched));
+        } else {
+            co_await open(std::move(fetched));
         }
+        co_return;
     } catch (...) {
         rethrowIfDisposed();
-        failure = QStringLiteral("Could not download %1.").arg(attachment.filename);
+        failure = QStringLiteral("Could not download %1.").arg(shownAttachmentName(attachment.filename));
     }
-    if (!failure.isEmpty()) {
-        showMessageBar(window(), failure);
-    }
+    showMessageBar(window(), failure);
     setDownloading(attachment.id, false);
+}
+
+QCoro::Task<void> AttachmentChips::open(FetchedAttachment attachment)
+{
+    const QString name = attachment.fileName;
+    QString path;
+    try {
+        path = co_await m_scope.within(m_context.mail->saveAttachmentToOpen(std::move(attachment)));
+    } catch (...) {
+        rethrowIfDisposed();
+        showMessageBar(window(), QStringLiteral("Could not save %1.").arg(name));
+        co_return;
+    }
+    if (!m_context.openFile || !m_context.openFile(path)) {
+        showMessageBar(window(), QStringLiteral("Saved to ") + path);
+    }
+}
+
+QCoro::Task<void> AttachmentChips::offerToSave(FetchedAttachment attachment)
+{
+    const Confirmation warning = runnableAttachmentWarning(attachment.fileName, attachment.runnableKind.value_or(QString()));
+    const bool save = co_await m_scope.within(askToConfirm(this, warning));
+    if (!save || !m_context.chooseSavePath) {
+        co_return;
+    }
+    const QString path = m_context.chooseSavePath(safeAttachmentName(attachment.fileName));
+    if (path.isEmpty()) {
+        co_return;
+    }
+    const QString name = attachment.fileName;
+    try {
+        co_await m_scope.within(saveAttachmentAs(std::move(attachment), path));
+    } catch (...) {
+        rethrowIfDisposed();
+        showMessageBar(window(), QStringLiteral("Could not save %1.").arg(name));
+        co_return;
+    }
+    showMessageBar(window(), QStringLiteral("Saved %1.").arg(name));
 }
 
 void AttachmentChips::setDownloading(const QString& attachmentId, bool downloading)
@@ -116,6 +149,17 @@ void AttachmentChips::setDownloading(const QString& attachmentId, bool downloadi
     }
 }
 
+Confirmation runnableAttachmentWarning(const QString& fileName, const QString& kind)
+{
+    return {
+        .title = QStringLiteral("This attachment is a program"),
+        .text = QStringLiteral("“%1” is %2. Programs and scripts sent by mail can take over this computer, so they "
+                               "are never opened from here.\n\nSave it only if you expected it and trust the sender.")
+                    .arg(fileName, kind),
+        .confirmLabel = QStringLiteral("Save as…"),
+    };
+}
+
 AttachmentChip::AttachmentChip(const MailAttachment& attachment, QWidget* parent)
     : QWidget(parent)
     , m_attachment(attachment)
@@ -124,8 +168,9 @@ AttachmentChip::AttachmentChip(const MailAttachment& attachment, QWidget* parent
     const qreal ratio = devicePixelRatioF();
     setFixedWidth(kWidth);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(attachment.filename);
-    setAccessibleName(attachment.filename);
+    const QString shownName = shownAttachmentName(attachment.filename);
+    setPlainToolTip(this, shownName);
+    setAccessibleName(shownName);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 12, 8);
@@ -142,12 +187,12 @@ AttachmentChip::AttachmentChip(const MailAttachment& attachment, QWidget* parent
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto* name = new ElidedLabel;
-    name->setText(attachment.filename);
+    name->setText(shownName);
     name->setFont(OstrelTheme::font(12.5, QFont::DemiBold));
     texts->addWidget(name);
     const QString size = attachmentSizeText(attachment.sizeBytes);
     if (!size.isEmpty()) {
-        auto* sizeLabel = new QLabel(size);
+        auto* sizeLabel = new PlainLabel(size);
         sizeLabel->setFont(OstrelTheme::font(11.5));
         sizeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme.muted.name()));
         texts->addWidget(sizeLabel);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/async/task_scope.h"
+#include "core/theme/confirmation_prompt.h"
 #include "features/mail/domain/mail_attachment.h"
 #include "features/mail/domain/stored_message.h"
-#include "features/mail/presentation/engine/mail_controller.h"
-#include "features/mail/presentation/engine/mail_queries.h"
+#include "features/mail/presentation/engine/attachment_files.h"
+#include "features/mail/presentation/screen_logic/inbox_context.h"
 
 #include <QSet>
 #include <QWidget>
@@ -17,13 +18,14 @@ namespace ostrel {
 
 class AttachmentChip;
 
-// The attachments of one message as chips that flow in rows; a click saves
-// the file and opens it with the system's default application. Nothing shows
-// while the list is fetched or when the message has none.
+// The attachments of one message as chips that flow in rows. A click saves
+// the file, marked as downloaded, and opens it with the system's default
+// application; a program or script is never opened: a warning naming its
+// kind offers only to save it where the user chooses. Nothing shows while
+// the list is fetched or when the message has none.
 class AttachmentChips : public QWidget {
 public:
-    AttachmentChips(std::shared_ptr<MailController> mail, std::shared_ptr<MailQueries> queries, StoredMessage message,
-        QWidget* parent = nullptr);
+    AttachmentChips(InboxContext context, StoredMessage message, QWidget* parent = nullptr);
     ~AttachmentChips() override;
 
     QList<AttachmentChip*> chips() const;
@@ -32,15 +34,20 @@ public:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> download(MailAttachment attachment);
+    QCoro::Task<void> open(FetchedAttachment attachment);
+    QCoro::Task<void> offerToSave(FetchedAttachment attachment);
     void showChips(const QList<MailAttachment>& attachments);
     void setDownloading(const QString& attachmentId, bool downloading);
 
-    std::shared_ptr<MailController> m_mail;
-    std::shared_ptr<MailQueries> m_queries;
+    InboxContext m_context;
     StoredMessage m_message;
     QSet<QString> m_downloading;
     TaskScope m_scope;
 };
+
+// The warning before a program or script is saved: it names the file and
+// its kind, and offers only to save it.
+Confirmation runnableAttachmentWarning(const QString& fileName, const QString& kind);
 
 // One attachment: a file icon (a ring while it downloads), its name and size.
 class AttachmentChip : public QWidget {

@@ -1,6 +1,7 @@
 #include "features/mail/presentation/reader/conversation_view.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/reader/reader_content.h"
@@ -64,11 +65,11 @@ QWidget* ConversationView::conversationOf(const QList<StoredMessage>& messages)
                                       QStringLiteral("Delete latest")));
 
     auto* heading = new QHBoxLayout;
-    auto* subject = new QLabel(subjectText(newest.subject));
+    auto* subject = new PlainLabel(subjectText(newest.subject));
     subject->setWordWrap(true);
     subject->setFont(OstrelTheme::font(20, QFont::DemiBold, -0.2));
     heading->addWidget(subject, 1);
-    auto* count = new QLabel(QStringLiteral("%1 messages").arg(messages.size()));
+    auto* count = new PlainLabel(QStringLiteral("%1 messages").arg(messages.size()));
     count->setFont(OstrelTheme::font(12.5));
     count->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     heading->addWidget(count, 0, Qt::AlignTop);

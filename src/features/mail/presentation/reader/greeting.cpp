@@ -3,6 +3,7 @@
 #include "core/theme/key_cap.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/stat_tile.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 
@@ -47,8 +48,8 @@ QLabel* centred(QLabel* label)
 
 Greeting::Greeting(QWidget* parent)
     : QWidget(parent)
-    , m_heading(centred(new QLabel))
-    , m_line(centred(new QLabel))
+    , m_heading(centred(new PlainLabel))
+    , m_line(centred(new PlainLabel))
     , m_unread(new StatTile(QStringLiteral("mail"), QStringLiteral("Unread"), QColor(0x9A, 0x7B, 0x3F)))
     , m_drafts(new StatTile(QStringLiteral("file-text"), QStringLiteral("Drafts"), QColor(0x3F, 0x5A, 0x78)))
     , m_screening(new StatTile(QStringLiteral("shield-check"), QStringLiteral("Screening"), QColor(0x5C, 0x6E, 0x4F)))
@@ -57,7 +58,7 @@ Greeting::Greeting(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
     layout->addStretch();
-    auto* illustration = centred(new QLabel);
+    auto* illustration = centred(new PlainLabel);
     illustration->setPixmap(roundedIllustration(devicePixelRatioF()));
     layout->addWidget(illustration);
     layout->addSpacing(8);
@@ -87,12 +88,12 @@ Greeting::Greeting(QWidget* parent)
     auto* hint = new QHBoxLayout;
     hint->setSpacing(6);
     hint->addStretch();
-    auto* keyboard = new QLabel;
+    auto* keyboard = new PlainLabel;
     keyboard->setPixmap(ostrelPixmap(QStringLiteral("keyboard"), theme.muted, 15, devicePixelRatioF()));
     hint->addWidget(keyboard);
     const QString mutedStyle = QStringLiteral("color: %1;").arg(theme.muted.name());
-    auto* before = new QLabel(QStringLiteral("Select a conversation, or press"));
-    auto* after = new QLabel(QStringLiteral("to compose."));
+    auto* before = new PlainLabel(QStringLiteral("Select a conversation, or press"));
+    auto* after = new PlainLabel(QStringLiteral("to compose."));
     for (auto* label : {before, after}) {
         label->setFont(OstrelTheme::font(12.5));
         label->setStyleSheet(mutedStyle);

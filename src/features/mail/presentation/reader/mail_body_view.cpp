@@ -2,10 +2,14 @@
 
 #include "core/html/html_sanitizer.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_tool_tip.h"
+#include "features/mail/presentation/screen_logic/mail_link.h"
 
-#include <QDesktopServices>
-#include <QtMath>
+#include <QHelpEvent>
+#include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace ostrel {
 
@@ -35,7 +39,8 @@ MailBodyView::MailBodyView(QWidget* parent)
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
     document()->setDefaultStyleSheet(readingStyleSheet(style));
-    connect(this, &QTextBrowser::anchorClicked, this, &MailBodyView::openLink);
+    connect(this, &QTextBrowser::anchorClicked, this, &MailBodyView::reportLink);
+    connect(this, qOverload<const QUrl&>(&QTextBrowser::highlighted), this, &MailBodyView::hoverLink);
 }
 
 void MailBodyView::setMailHtml(const QString& html)
@@ -93,18 +98,65 @@ void MailBodyView::fitHeight()
     }
 }
 
-QVariant MailBodyView::loadResource(int, const QUrl&)
+QVariant MailBodyView::loadResource(int type, const QUrl&)
 {
     ++m_refusedResources;
-    return {};
+    // Never a null answer: on one QTextDocument reads a local or relative
+    // path from disk itself, and an image that does not decode is loaded
+    // again straight from its path.
+    if (type == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    return QByteArray();
 }
 
-void MailBodyView::openLink(const QUrl& url)
+void MailBodyView::reportLink(const QUrl& url)
 {
-    const QString href = url.toString(QUrl::FullyEncoded);
-    if (isOpenableLink(href)) {
-        QDesktopServices::openUrl(url);
+    Q_EMIT linkActivated(url, anchorTexts(url));
+}
+
+void MailBodyView::hoverLink(const QUrl& url)
+{
+    m_hoveredLink = url.isEmpty() ? QString() : linkHoverText(url);
+}
+
+bool MailBodyView::viewportEvent(QEvent* event)
+{
+    // The target is shown only through the plain tool tip, never as the
+    // document's own (rich) tool tip.
+    if (event->type() == QEvent::ToolTip) {
+        if (!m_hoveredLink.isEmpty()) {
+            showPlainToolTip(static_cast<QHelpEvent*>(event)->globalPos(), m_hoveredLink, viewport());
+        }
+        return true;
     }
+    return QTextBrowser::viewportEvent(event);
+}
+
+QStringList MailBodyView::anchorTexts(const QUrl& url) const
+{
+    QStringList texts;
+    QString current;
+    const auto finish = [&texts, &current] {
+        if (!current.isEmpty()) {
+            texts << current;
+            current.clear();
+        }
+    };
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isAnchor() && QUrl(format.anchorHref()) == url) {
+                current += fragment.fragment().text();
+            } else {
+                finish();
+            }
+        }
+        finish();
+    }
+    return texts;
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "core/theme/message_bar.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/progress_ring.h"
 #include "core/theme/theme_widgets.h"
 #include "features/mail/presentation/engine/reply_seed_for.h"
@@ -55,7 +56,7 @@ QuickReplyBar::QuickReplyBar(InboxContext context, StoredMessage message, QWidge
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(14, 8, 8, 8);
     outer->setSpacing(8);
-    auto* icon = new QLabel;
+    auto* icon = new PlainLabel;
     icon->setPixmap(ostrelPixmap(QStringLiteral("reply"), theme.muted, 16, devicePixelRatioF()));
     outer->addWidget(icon, 0, Qt::AlignVCenter);
 

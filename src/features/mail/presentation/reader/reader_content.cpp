@@ -4,9 +4,12 @@
 #include "core/theme/gradient_avatar.h"
 #include "core/theme/initials.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/progress_ring.h"
 #include "features/mail/presentation/reader/attachment_chips.h"
 #include "features/mail/presentation/reader/mail_body_view.h"
+#include "features/mail/presentation/reader/mail_link_follower.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 
 #include <QLabel>
@@ -41,7 +44,7 @@ ReaderContent::ReaderContent(InboxContext context, StoredMessage message, const 
     layout->setSpacing(12);
     layout->addWidget(readerActionBar(actions, m_message, m_message, QStringLiteral("Archive"), QStringLiteral("Delete")));
 
-    auto* subject = new QLabel(subjectText(m_message.subject));
+    auto* subject = new PlainLabel(subjectText(m_message.subject));
     subject->setWordWrap(true);
     subject->setFont(OstrelTheme::font(20, QFont::DemiBold, -0.2));
     subject->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -56,14 +59,14 @@ ReaderContent::ReaderContent(InboxContext context, StoredMessage message, const 
     auto* name = new ElidedLabel;
     name->setText(senderName(m_message));
     name->setFont(OstrelTheme::font(14, QFont::DemiBold));
-    name->setToolTip(m_message.fromAddress);
-    auto* toMe = new QLabel(QStringLiteral("to me"));
+    setPlainToolTip(name, m_message.fromAddress);
+    auto* toMe = new PlainLabel(QStringLiteral("to me"));
     toMe->setFont(OstrelTheme::font(12));
     toMe->setStyleSheet(QStringLiteral("color: %1;").arg(theme.muted.name()));
     names->addWidget(name);
     names->addWidget(toMe);
     senderRow->addLayout(names, 1);
-    auto* date = new QLabel(shortDate(m_message.sentAt, m_context.clock->now()));
+    auto* date = new PlainLabel(shortDate(m_message.sentAt, m_context.clock->now()));
     date->setFont(OstrelTheme::font(12));
     date->setStyleSheet(QStringLiteral("color: %1;").arg(theme.muted.name()));
     senderRow->addWidget(date, 0, Qt::AlignTop);
@@ -71,8 +74,11 @@ ReaderContent::ReaderContent(InboxContext context, StoredMessage message, const 
 
     m_bodyStack->addWidget(centredProgressRing(22));
     m_bodyStack->addWidget(m_body);
+    connect(m_body, &MailBodyView::linkActivated, this, [this](const QUrl& target, const QStringList& shownTexts) {
+        m_scope.start(followMailLink(this, m_context, target, shownTexts));
+    });
     layout->addWidget(m_bodyStack, 1);
-    layout->addWidget(new AttachmentChips(m_context.mail, m_context.queries, m_message));
+    layout->addWidget(new AttachmentChips(m_context, m_message));
     m_scope.start(open());
 }
 

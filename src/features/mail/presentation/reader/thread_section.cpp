@@ -5,9 +5,11 @@
 #include "core/theme/initials.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "core/theme/progress_ring.h"
 #include "features/mail/presentation/reader/attachment_chips.h"
 #include "features/mail/presentation/reader/mail_body_view.h"
+#include "features/mail/presentation/reader/mail_link_follower.h"
 #include "features/mail/presentation/reader/reader_content.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 
@@ -30,7 +32,7 @@ ThreadSection::ThreadSection(InboxContext context, StoredMessage message, bool e
     , m_message(std::move(message))
     , m_header(new QWidget)
     , m_preview(new ElidedLabel)
-    , m_chevron(new QLabel)
+    , m_chevron(new PlainLabel)
     , m_content(new QWidget)
     , m_bodyStack(new QStackedWidget)
     , m_body(new MailBodyView)
@@ -59,7 +61,7 @@ ThreadSection::ThreadSection(InboxContext context, StoredMessage message, bool e
     m_preview->setColor(theme.muted);
     names->addWidget(m_preview);
     header->addLayout(names, 1);
-    auto* date = new QLabel(shortDate(m_message.sentAt, m_context.clock->now()));
+    auto* date = new PlainLabel(shortDate(m_message.sentAt, m_context.clock->now()));
     date->setFont(OstrelTheme::font(12));
     date->setStyleSheet(QStringLiteral("color: %1;").arg(theme.muted.name()));
     header->addWidget(date, 0, Qt::AlignTop);
@@ -69,7 +71,7 @@ ThreadSection::ThreadSection(InboxContext context, StoredMessage message, bool e
     auto* content = new QVBoxLayout(m_content);
     content->setContentsMargins(kBodyIndent, 0, 0, 0);
     content->setSpacing(12);
-    content->addWidget(new AttachmentChips(m_context.mail, m_context.queries, m_message));
+    content->addWidget(new AttachmentChips(m_context, m_message));
     auto* ringPage = new QWidget;
     auto* ringRow = new QHBoxLayout(ringPage);
     ringRow->setContentsMargins(0, 4, 0, 4);
@@ -79,6 +81,9 @@ ThreadSection::ThreadSection(InboxContext context, StoredMessage message, bool e
     m_body->setFitsContent(true);
     m_body->setMaximumWidth(kMaxBodyWidth);
     m_bodyStack->addWidget(m_body);
+    connect(m_body, &MailBodyView::linkActivated, this, [this](const QUrl& target, const QStringList& shownTexts) {
+        m_scope.start(followMailLink(this, m_context, target, shownTexts));
+    });
     content->addWidget(m_bodyStack);
     layout->addWidget(m_content);
 

@@ -34,6 +34,12 @@ struct InboxContext {
     std::function<void(const QString& path)> navigate;
     // Shows a web page in the user's browser (a provider's sign-in page).
     std::function<void(const QUrl& url)> openBrowser;
+    // Opens a saved attachment with the program the user chose for its
+    // type; false when none could be started. Absent: nothing is opened.
+    std::function<bool(const QString& path)> openFile;
+    // Asks where to save an attachment, suggesting its name; an empty
+    // answer cancels. Absent: nothing is saved.
+    std::function<QString(const QString& suggestedName)> chooseSavePath;
     // Opens the compose window, empty or from a reply seed; absent while
     // this build has no composer, and then nothing offers to answer.
     std::function<void(std::optional<ReplySeed> seed)> openComposer;

@@ -1,5 +1,7 @@
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 
+#include "core/text/invisible_characters.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -45,7 +47,8 @@ QString greetingName(const std::optional<QString>& accountName, const QString& a
 
 QString subjectText(const std::optional<QString>& subject)
 {
-    const QString text = subject.value_or(QString());
+    // Rows paint the subject themselves: no direction override may reorder it.
+    const QString text = withoutDirectionControls(subject.value_or(QString()));
     return text.trimmed().isEmpty() ? QStringLiteral("(no subject)") : text;
 }
 

@@ -1,6 +1,7 @@
 #include "features/mail/presentation/screening/domain_block_dialog.h"
 
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
@@ -28,13 +29,13 @@ DomainBlockDialog::DomainBlockDialog(const QString& domain, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 20, 22, 18);
     layout->setSpacing(10);
-    auto* title = new QLabel(windowTitle());
+    auto* title = new PlainLabel(windowTitle());
     title->setWordWrap(true);
     title->setFont(OstrelTheme::font(15, QFont::DemiBold));
     layout->addWidget(title);
-    auto* text = new QLabel(domain + QStringLiteral(" hosts millions of personal mailboxes. Blocking the whole domain "
-                                                    "silences every current and future sender there."));
-    text->setTextFormat(Qt::PlainText);
+    auto* text = new PlainLabel(domain
+                                + QStringLiteral(" hosts millions of personal mailboxes. Blocking the whole domain "
+                                                 "silences every current and future sender there."));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
     layout->addWidget(text);

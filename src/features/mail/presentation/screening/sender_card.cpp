@@ -6,6 +6,7 @@
 #include "core/theme/initials.h"
 #include "core/theme/ostrel_icons.h"
 #include "core/theme/ostrel_theme.h"
+#include "core/theme/plain_label.h"
 #include "features/mail/presentation/screen_logic/inbox_texts.h"
 #include "features/screening/domain/screening_engine.h"
 
@@ -40,12 +41,11 @@ QString twoLines(const QString& text, const QFont& font, int width)
     return first + QLatin1Char('\n') + metrics.elidedText(rest.mid(first.size() + 1), Qt::ElideRight, width);
 }
 
-class PreviewLabel : public QLabel {
+class PreviewLabel : public PlainLabel {
 public:
     explicit PreviewLabel(QString text)
         : m_text(std::move(text))
     {
-        setTextFormat(Qt::PlainText);
         setFont(OstrelTheme::font(13));
         setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().muted.name()));
         setMinimumWidth(1);
@@ -111,7 +111,7 @@ SenderCard::SenderCard(StoredMessage message, RiskFlags risk, QWidget* parent)
 
     if (const QString caution = warningFor(risk); !caution.isEmpty()) {
         layout->addSpacing(6);
-        m_warning = new QLabel(caution);
+        m_warning = new PlainLabel(caution);
         m_warning->setObjectName(QStringLiteral("riskWarning"));
         m_warning->setWordWrap(true);
         m_warning->setFont(OstrelTheme::font(12.5, QFont::Medium));

@@ -2,6 +2,7 @@
 
 #include "composer_fixture.h"
 #include "core/theme/elided_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "features/composer/presentation/composer_form.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ TEST_F(ComposerSheetTest, FilesComeFromThePickerAndFromDropsAndCanBeTakenOff)
     ASSERT_TRUE(sheet->form()->chipsRow()->isVisibleTo(sheet));
 
     for (auto* remove : sheet->form()->chipsRow()->findChildren<QToolButton*>()) {
-        if (remove->toolTip() == QStringLiteral("Remove report.pdf")) {
+        if (remove->toolTip() == plainToolTipMarkup(QStringLiteral("Remove report.pdf"))) {
             remove->click();
         }
     }

@@ -3,6 +3,7 @@
 
 #include "composer_fixture.h"
 #include "core/theme/elided_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "features/composer/presentation/composer_form.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ void closeSheet(ComposerSheet* sheet, CloseBy means)
     case CloseBy::handleDrag: {
         QWidget* handle = nullptr;
         for (auto* child : sheet->findChildren<QWidget*>()) {
-            if (child->toolTip() == QStringLiteral("Drag down to close")) {
+            if (child->toolTip() == plainToolTipMarkup(QStringLiteral("Drag down to close"))) {
                 handle = child;
             }
         }

@@ -1,9 +1,10 @@
+#include "core/theme/elided_label.h"
+#include "core/theme/plain_tool_tip.h"
 #include "features/shell/presentation/account_identity.h"
 #include "features/shell/presentation/adaptive_shell.h"
 #include "features/shell/presentation/bottom_navigation.h"
 #include "features/shell/presentation/navigation_item.h"
 #include "features/shell/presentation/sidebar.h"
-#include "core/theme/elided_label.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -112,7 +113,8 @@ TEST_F(Shell, TheThemeButtonsAskForLightAndDark)
 {
     QSignalSpy requested(&m_shell, &AdaptiveShell::themeModeRequested);
     for (auto* button : m_shell.sidebar()->findChildren<QToolButton*>()) {
-        if (button->toolTip() == QStringLiteral("Dark theme") || button->toolTip() == QStringLiteral("Light theme")) {
+        if (button->toolTip() == plainToolTipMarkup(QStringLiteral("Dark theme"))
+            || button->toolTip() == plainToolTipMarkup(QStringLiteral("Light theme"))) {
             button->click();
         }
     }

@@ -1,3 +1,4 @@
+#include "core/theme/plain_tool_tip.h"
 #include "core/theme/stat_tile.h"
 #include "features/mail/presentation/inbox/connect_prompt.h"
 #include "features/mail/presentation/inbox/imap_dialog.h"
@@ -100,13 +101,13 @@ TEST(TopBar, SearchSyncAndUnread)
     EXPECT_EQ(search.last()[0].toString(), QStringLiteral("inv"));
 
     bar.setState(false, 3, QStringLiteral("ann@example.com"), QString());
-    EXPECT_EQ(bar.unreadButton()->toolTip(), QStringLiteral("3 unread"));
+    EXPECT_EQ(bar.unreadButton()->toolTip(), plainToolTipMarkup(QStringLiteral("3 unread")));
     bar.syncButton()->click();
     EXPECT_EQ(sync.count(), 1);
 
     bar.setState(true, 0, QString(), QString());
     EXPECT_FALSE(bar.syncButton()->isEnabled());
-    EXPECT_EQ(bar.unreadButton()->toolTip(), QStringLiteral("No unread mail"));
+    EXPECT_EQ(bar.unreadButton()->toolTip(), plainToolTipMarkup(QStringLiteral("No unread mail")));
 }
 
 TEST(Greeting, SaysHowCloseInboxZeroIs)

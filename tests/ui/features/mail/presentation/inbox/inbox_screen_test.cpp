@@ -1,3 +1,4 @@
+#include "core/theme/plain_tool_tip.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/presentation/inbox/connect_prompt.h"
 #include "features/mail/presentation/inbox/desktop_inbox.h"
@@ -21,6 +22,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QLabel>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -184,7 +189,7 @@ TEST_F(InboxScreenTest, ALoneMessageShowsTheReaderAndArchivingReturnsToTheGreeti
 
     QToolButton* archive = nullptr;
     for (auto* button : reader->findChildren<QToolButton*>()) {
-        if (button->toolTip() == QStringLiteral("Archive")) {
+        if (button->toolTip() == plainToolTipMarkup(QStringLiteral("Archive"))) {
             archive = button;
         }
     }
@@ -254,7 +259,7 @@ TEST_F(InboxScreenTest, AFailedDownloadSaysSoAndTheChipWorksAgain)
         kAccount, message.remoteId, {{QStringLiteral("a1"), QStringLiteral("plan.pdf"), std::nullopt, 2048}}));
     start({message});
     QWidget window;
-    auto* chips = new AttachmentChips(context.mail, context.queries, message, &window);
+    auto* chips = new AttachmentChips(context, message, &window);
     window.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(chips->chips().size(), 1);
@@ -270,6 +275,117 @@ TEST_F(InboxScreenTest, AFailedDownloadSaysSoAndTheChipWorksAgain)
     EXPECT_TRUE(testing::waitUntil(said));
     EXPECT_FALSE(chips->isDownloading(QStringLiteral("a1")));
 }
+
+// An attachment served by a fake server, and what its chip leads to.
+class AttachmentOpening : public InboxScreenTest {
+protected:
+    AttachmentChip* chipFor(const QString& filename, const QByteArray& bytes)
+    {
+        auto server = std::make_shared<testing::FakeMailServer>();
+        server->attachmentBytes.insert(QStringLiteral("1/a1"), bytes);
+        connections = std::make_shared<testing::FakeMailConnections>(server);
+        const StoredMessage message = stored(QStringLiteral("1"));
+        testing::await(store->saveAttachments(kAccount, message.remoteId,
+                                              {{QStringLiteral("a1"), filename, std::nullopt, 2048}}));
+        start({message});
+        context.openFile = [this](const QString& path) {
+            opened << path;
+            return true;
+        };
+        context.chooseSavePath = [this](const QString& suggestedName) {
+            suggested << suggestedName;
+            return QDir(chosen.path()).filePath(QStringLiteral("saved"));
+        };
+        window.resize(800, 600);
+        auto* chips = new AttachmentChips(context, message, &window);
+        window.show();
+        EXPECT_TRUE(testing::waitUntil([chips] { return !chips->chips().isEmpty(); }));
+        return chips->chips().value(0);
+    }
+
+    QDialog* warning() const { return window.findChild<QDialog*>(QStringLiteral("confirmation")); }
+
+    void TearDown() override
+    {
+        for (const QString& path : opened) {
+            QFile::remove(path);
+        }
+    }
+
+    QWidget window;
+    QTemporaryDir chosen;
+    QStringList opened;
+    QStringList suggested;
+};
+
+TEST_F(AttachmentOpening, ADocumentIsWrittenAndOpenedAtOnce)
+{
+    auto* chip = chipFor(QStringLiteral("plan.pdf"), "%PDF-1.7");
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([this] { return !opened.isEmpty(); }));
+    EXPECT_EQ(QFileInfo(opened.first()).fileName(), QStringLiteral("plan.pdf"));
+    EXPECT_EQ(warning(), nullptr);
+    EXPECT_TRUE(suggested.isEmpty());
+}
+
+struct ProgramCase {
+    const char* name;
+    QString filename;
+    QByteArray bytes;
+    QString shownName;
+    QString kind;
+    bool save;
+};
+
+class AttachedPrograms : public AttachmentOpening, public ::testing::WithParamInterface<ProgramCase> { };
+
+TEST_P(AttachedPrograms, AreNeverOpenedOnlySavedWhereTheUserChoosesAfterAWarning)
+{
+    auto* chip = chipFor(GetParam().filename, GetParam().bytes);
+    EXPECT_EQ(chip->accessibleName(), GetParam().shownName);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([this] { return warning() != nullptr && warning()->isVisible(); }));
+    QString text;
+    for (const auto* label : warning()->findChildren<QLabel*>()) {
+        text += label->accessibleName() + QLatin1Char('\n');
+    }
+    EXPECT_TRUE(text.contains(GetParam().shownName)) << text.toStdString();
+    EXPECT_TRUE(text.contains(GetParam().kind)) << text.toStdString();
+
+    QPushButton* answer = nullptr;
+    for (auto* button : warning()->findChildren<QPushButton*>()) {
+        if (button->text() == (GetParam().save ? QStringLiteral("Save as…") : QStringLiteral("Cancel"))) {
+            answer = button;
+        }
+    }
+    ASSERT_NE(answer, nullptr);
+    answer->click();
+    const QString saved = QDir(chosen.path()).filePath(QStringLiteral("saved"));
+    if (GetParam().save) {
+        ASSERT_TRUE(testing::waitUntil([&saved] { return QFile::exists(saved); }));
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), GetParam().bytes);
+        EXPECT_EQ(suggested, QStringList{GetParam().shownName});
+    } else {
+        testing::settle();
+        EXPECT_FALSE(QFile::exists(saved));
+        EXPECT_TRUE(suggested.isEmpty());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(chip->isDownloading());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, AttachedPrograms,
+    ::testing::Values(
+        ProgramCase{"saved", QStringLiteral("invoice\u202Efdp.exe"), "MZ program", QStringLiteral("invoicefdp.exe"),
+                    QStringLiteral("a Windows program (.exe)"), true},
+        ProgramCase{"cancelled", QStringLiteral("setup.msi"), "installer", QStringLiteral("setup.msi"),
+                    QStringLiteral("a Windows installer (.msi)"), false},
+        ProgramCase{"disguised", QStringLiteral("photo.jpg"), "\x7f" "ELF binary", QStringLiteral("photo.jpg"),
+                    QStringLiteral("a Linux program"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RowMenu, LabelsFollowTheFlagsAndAnswersNeedAComposer)
 {

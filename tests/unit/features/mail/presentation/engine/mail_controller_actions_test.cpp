@@ -353,8 +353,10 @@ TEST_F(ActionTest, SavedAttachmentsStayInTheAccountsFolderAndAreWrittenWhole)
                                              QString::fromLatin1(QCryptographicHash::hash(
                                                  kAnn.toUtf8(), QCryptographicHash::Sha256).toHex()));
 
-    const auto path = await(controller().saveAttachmentToDisk(
+    auto fetched = await(controller().fetchAttachment(
         message, MailAttachment{.id = QStringLiteral("2"), .filename = QStringLiteral("../../etc/pass:wd")}));
+    EXPECT_EQ(fetched.runnableKind, std::nullopt);
+    const auto path = await(controller().saveAttachmentToOpen(std::move(fetched)));
 
     EXPECT_EQ(path, QDir(accountFolder).filePath(QStringLiteral("____etc_pass_wd")));
     QFile saved(path);

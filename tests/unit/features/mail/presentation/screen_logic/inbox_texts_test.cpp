@@ -76,6 +76,22 @@ TEST(InboxTexts, ImapFormBecomesSettings)
               QStringLiteral("user"));
 }
 
+TEST(InboxTexts, SubjectsReadInTheOrderWrittenAndAnEmptyOneSaysSo)
+{
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {QStringLiteral("Lunch?"), QStringLiteral("Lunch?")},
+        {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoicefdp.exe")},
+        {QStringLiteral("\u2067x\u2069 \u202Ay\u202C"), QStringLiteral("x y")},
+        // Marks stay: right-to-left writing needs them.
+        {QStringLiteral("\u05E9\u05DC\u05D5\u05DD\u200F!"), QStringLiteral("\u05E9\u05DC\u05D5\u05DD\u200F!")},
+        {QStringLiteral("\u202E "), QStringLiteral("(no subject)")},
+        {std::nullopt, QStringLiteral("(no subject)")},
+    };
+    for (const auto& [subject, shown] : cases) {
+        EXPECT_EQ(subjectText(subject), shown) << subject.value_or(QString()).toStdString();
+    }
+}
+
 TEST(LocalTimeSnoozeTimes, FromNow)
 {
     // Sunday 2026-03-29, 01:30 in Berlin is the morning clocks go forward.
