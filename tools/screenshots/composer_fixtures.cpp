@@ -166,6 +166,12 @@ QWidget* makeDraftsFixture()
         draft(QStringLiteral("d2"), draft_statuses::outbox, QStringLiteral("Saturday hike"),
             {QStringLiteral("tom@hikingclub.org"), QStringLiteral("lena@hikingclub.org")},
             QStringLiteral("Count me in for the ridge trail."), 20),
+        draft(QStringLiteral("d6"), draft_statuses::sending, QStringLiteral("Tickets for Friday"),
+            {QStringLiteral("sam@example.com")}, QStringLiteral("Two seats, row F."), 1),
+        draft(QStringLiteral("d7"), draft_statuses::notSent, QStringLiteral("Invitation: board review"),
+            {QStringLiteral("board@northwind.example")}, QStringLiteral("Agenda attached."), 40),
+        draft(QStringLiteral("d8"), draft_statuses::unconfirmed, QStringLiteral("Signed lease"),
+            {QStringLiteral("office@harbourlets.example")}, QStringLiteral("Signed copy attached."), 50),
         draft(QStringLiteral("d3"), draft_statuses::draft, QStringLiteral("Quarterly plan, first cut"),
             {QStringLiteral("maria@northwind.example")},
             QStringLiteral("\n\nHere is where I landed on the roadmap for the next quarter."), 65),
@@ -174,8 +180,10 @@ QWidget* makeDraftsFixture()
             60 * 26),
         draft(QStringLiteral("d5"), draft_statuses::draft, QStringLiteral("Thank you!"), {}, QString(), 60 * 50),
     };
-    // The first was just sent and can still be undone; the second waits for a connection.
+    // The first was just sent and can still be undone; the second waits for a
+    // connection; the fourth was refused and the fifth may have gone.
     drafts.first().sendAfter = now.addSecs(8);
+    drafts[3].failure = QStringLiteral("550 5.1.1 <board@northwind.example>: Recipient address rejected");
     for (const auto& made : drafts) {
         runToCompletion(context.mail->saveEditorDraft(made), std::chrono::seconds(5));
     }

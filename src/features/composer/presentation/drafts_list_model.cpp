@@ -97,4 +97,30 @@ QString DraftsListModel::stateOf(const LocalDraft& draft, const QDateTime& now)
     return QStringLiteral("Sends on %1 at %2").arg(QLocale::c().toString(at.date(), QStringLiteral("d MMM")), time);
 }
 
+QList<HeldAction> DraftsListModel::heldActionsOf(const LocalDraft& draft)
+{
+    if (draft.status == draft_statuses::notSent) {
+        return {HeldAction::edit, HeldAction::tryAgain};
+    }
+    if (draft.status == draft_statuses::unconfirmed) {
+        return {HeldAction::sendAnyway, HeldAction::discard};
+    }
+    return {};
+}
+
+QString DraftsListModel::labelOf(HeldAction action)
+{
+    switch (action) {
+    case HeldAction::edit:
+        return QStringLiteral("Edit");
+    case HeldAction::tryAgain:
+        return QStringLiteral("Try again");
+    case HeldAction::sendAnyway:
+        return QStringLiteral("Send anyway");
+    case HeldAction::discard:
+        return QStringLiteral("Discard");
+    }
+    return {};
+}
+
 } // namespace ostrel

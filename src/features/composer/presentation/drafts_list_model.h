@@ -11,6 +11,9 @@
 
 namespace ostrel {
 
+// What the user can do from the row of an outbox entry held for them.
+enum class HeldAction { edit, tryAgain, sendAnyway, discard };
+
 // One row of the drafts list: a section label or a stored draft.
 struct DraftListRow {
     // "Outbox, sends automatically" or "Drafts" on a label row.
@@ -51,6 +54,11 @@ public:
     // (with the day when that is not today), else "Sends when online" (the
     // next flush tries it).
     static QString stateOf(const LocalDraft& draft, const QDateTime& now);
+    // The actions of an entry held for the user, in the order shown: "Edit"
+    // and "Try again" when the server refused it, "Send anyway" and
+    // "Discard" when it may have gone; none for any other record.
+    static QList<HeldAction> heldActionsOf(const LocalDraft& draft);
+    static QString labelOf(HeldAction action);
 
 private:
     std::vector<DraftListRow> m_rows;

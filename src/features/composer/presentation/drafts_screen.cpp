@@ -44,6 +44,12 @@ DraftsScreen::DraftsScreen(
     connect(m_list, &DraftsListView::draftClicked, this, &DraftsScreen::open);
     connect(m_list, &DraftsListView::deleteClicked, this,
         [this](const LocalDraft& draft) { m_scope.start(remove(draft)); });
+    connect(m_list, &DraftsListView::heldActionClicked, this, &DraftsScreen::act);
+    m_mail->sendReports().watch(this, [this](const std::optional<SendReport>& report) {
+        if (report) {
+            reload();
+        }
+    });
     reload();
 }
 
@@ -97,6 +103,28 @@ QCoro::Task<void> DraftsScreen::remove(LocalDraft draft)
     // failed delete leaves the list as it is.
     co_await m_scope.within(m_mail->deleteEditorDraft(draft.accountId, draft.id));
     reload();
+}
+
+QCoro::Task<void> DraftsScreen::sendAgain(LocalDraft draft)
+{
+    co_await m_scope.within(m_mail->sendAgain(std::move(draft)));
+    reload();
+}
+
+void DraftsScreen::act(const LocalDraft& draft, HeldAction action)
+{
+    switch (action) {
+    case HeldAction::edit:
+        open(draft);
+        return;
+    case HeldAction::tryAgain:
+    case HeldAction::sendAnyway:
+        m_scope.start(sendAgain(draft));
+        return;
+    case HeldAction::discard:
+        m_scope.start(remove(draft));
+        return;
+    }
 }
 
 void DraftsScreen::open(const LocalDraft& draft)

@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/async/latest_only.h"
 #include "core/async/task_scope.h"
+#include "features/composer/presentation/drafts_list_model.h"
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/presentation/engine/mail_controller.h"
 #include "features/mail/presentation/engine/mail_queries.h"
@@ -21,9 +22,10 @@ class ComposerSheet;
 class DraftsListView;
 
 // "/drafts": every stored draft of every account, the outbox first, each
-// reopened in the compose window or deleted from here. The list is loaded
-// when the screen opens, after each delete and after a reopened draft's
-// compose window closes.
+// reopened in the compose window or deleted from here; an outbox entry held
+// for the user is sent again or discarded from its row. The list is loaded
+// when the screen opens, after each change made here, after a reopened
+// draft's compose window closes and whenever an attempt to send ends.
 class DraftsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
 private:
     QCoro::Task<void> load(int ticket);
     QCoro::Task<void> remove(LocalDraft draft);
+    QCoro::Task<void> sendAgain(LocalDraft draft);
+    void act(const LocalDraft& draft, HeldAction action);
     void open(const LocalDraft& draft);
     void showDrafts(const QList<LocalDraft>& drafts);
 

@@ -5,6 +5,8 @@
 #include "features/composer/presentation/drafts_screen.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 
+#include "support/event_loop_waits.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -108,6 +110,59 @@ TEST_F(DraftsScreenTest, ARowReopensItsDraftAndTheListFollowsWhenTheWindowCloses
     EXPECT_EQ(listed().last(), QStringLiteral("Renamed"));
 }
 
+// Entries held for the user carry their actions on their row: a refused one
+// is edited or tried again, one that may have gone is sent anyway or
+// discarded, and nothing sends either by itself.
+TEST_F(DraftsScreenTest, HeldEntriesAreSentAgainOrDiscardedFromTheirRow)
+{
+    connect({kAnn});
+    auto refused = draft(QStringLiteral("r"), kAnn, draft_statuses::notSent, 1);
+    refused.failure = QStringLiteral("550 No such user");
+    await(store->saveDraft(refused));
+    await(store->saveDraft(draft(QStringLiteral("u"), kAnn, draft_statuses::unconfirmed, 2)));
+    auto later = draft(QStringLiteral("q"), kAnn, draft_statuses::outbox, 3);
+    later.sendAfter = clock->now().addSecs(3600);
+    await(store->saveDraft(later));
+    showScreen();
+    ASSERT_EQ(listed(),
+        (QStringList {QStringLiteral("Outbox, sends automatically"), QStringLiteral("Subject r"),
+            QStringLiteral("Subject u"), QStringLiteral("Subject q")}));
+    auto* list = screen->list();
+    EXPECT_FALSE(list->actionRect(1, HeldAction::edit).isEmpty());
+    EXPECT_FALSE(list->actionRect(1, HeldAction::tryAgain).isEmpty());
+    EXPECT_FALSE(list->buttonRect(1).isEmpty()) << "a refused message can still be deleted";
+    EXPECT_FALSE(list->actionRect(2, HeldAction::sendAnyway).isEmpty());
+    EXPECT_TRUE(list->buttonRect(2).isEmpty()) << "Discard stands in for the delete button";
+    EXPECT_TRUE(list->actionRect(3, HeldAction::edit).isEmpty()) << "a queued message is not held";
+    timers->advance(std::chrono::minutes(1));
+    settle();
+    EXPECT_TRUE(server->sent.isEmpty()) << "held messages wait for the user";
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(2, HeldAction::discard).center());
+    EXPECT_TRUE(testing::waitUntil([&] { return listed().size() == 3; }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(1, HeldAction::tryAgain).center());
+    EXPECT_TRUE(testing::waitUntil([&] { return list->actionRect(1, HeldAction::tryAgain).isEmpty(); }))
+        << "back in the outbox";
+    timers->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(testing::waitUntil([&] { return server->sent.size() == 1; }));
+    EXPECT_TRUE(testing::waitUntil([&] { return listed().size() == 2; })) << "the list follows the send";
+    EXPECT_EQ(server->sent.first().subject, QStringLiteral("Subject r"));
+    EXPECT_EQ(listed().last(), QStringLiteral("Subject q"));
+}
+
+TEST_F(DraftsScreenTest, EditOpensTheRefusedMessageInTheComposeWindow)
+{
+    connect({kAnn});
+    await(store->saveDraft(draft(QStringLiteral("r"), kAnn, draft_statuses::notSent, 1)));
+    showScreen();
+    auto* list = screen->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(1, HeldAction::edit).center());
+    settle();
+    auto* sheet = window.findChild<ComposerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->form()->subject()->text(), QStringLiteral("Subject r"));
+}
+
 struct SubtitleCase {
     QStringList to;
     QString body;
@@ -146,6 +201,9 @@ TEST(DraftsListModel, TitlesAndSubtitles)
     EXPECT_EQ(DraftsListModel::stateOf(unsure, now), QStringLiteral("May have been sent"));
     EXPECT_TRUE(DraftsListModel::subtitleOf(unsure).contains(QStringLiteral("Check Sent")));
     EXPECT_EQ(DraftsListModel::stateOf(queued.withStatus(draft_statuses::sending, now), now), QStringLiteral("Sending…"));
+    EXPECT_EQ(DraftsListModel::heldActionsOf(refused), (QList {HeldAction::edit, HeldAction::tryAgain}));
+    EXPECT_EQ(DraftsListModel::heldActionsOf(unsure), (QList {HeldAction::sendAnyway, HeldAction::discard}));
+    EXPECT_TRUE(DraftsListModel::heldActionsOf(queued).isEmpty());
 
     LocalDraft untitled;
     EXPECT_EQ(DraftsListModel::titleOf(untitled), QStringLiteral("(no subject)"));
