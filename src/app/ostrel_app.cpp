@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -202,25 +203,41 @@ ComposerSheet* OstrelApp::openComposer(std::optional<LocalDraft> draft, std::opt
 
 void OstrelApp::closeEvent(QCloseEvent* event)
 {
-    if (!m_composer || m_composer->isClosing()) {
+    if (m_closing == Closing::done) {
         QWidget::closeEvent(event);
         return;
     }
-    // Closed again once the draft is stored (or could not be); the composer
-    // is gone by then.
     event->ignore();
-    startDetached(this, [](QPointer<OstrelApp> window, QCoro::Task<void> saving) -> QCoro::Task<void> {
-        try {
-            co_await std::move(saving);
-        } catch (const std::exception&) {
-            // Nothing more can be done for it while the window closes.
+    if (m_closing == Closing::no) {
+        m_closing = Closing::finishing;
+        QTimer::singleShot(kSendOnQuitLimit, this, &OstrelApp::closeNow);
+        startDetached(this, finishBeforeClosing());
+    }
+}
+
+QCoro::Task<void> OstrelApp::finishBeforeClosing()
+{
+    // The app waits for its window: this frame ends before the window goes.
+    const std::shared_ptr<MailController> mail = m_graph.mail();
+    try {
+        if (m_composer && !m_composer->isClosing()) {
+            co_await m_composer->dismiss();
         }
-        // Queued: the save may have ended inside this very close, and a
-        // close asked for from within closeEvent is ignored.
-        if (window) {
-            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
-        }
-    }(this, m_composer->dismiss()));
+        co_await mail->sendWaitingNow();
+    } catch (const std::exception&) {
+        // What could not be stored or sent now waits for the next start.
+    }
+    closeNow();
+}
+
+void OstrelApp::closeNow()
+{
+    if (m_closing == Closing::done) {
+        return;
+    }
+    m_closing = Closing::done;
+    // Queued: a close asked for from within closeEvent is ignored.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void OstrelApp::openCommandPalette()

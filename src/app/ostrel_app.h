@@ -8,8 +8,10 @@
 #include "features/settings/presentation/settings_context.h"
 #include "features/shell/presentation/shell_model.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 
 class QLabel;
@@ -40,10 +42,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // An open compose window is saved as a draft before the window closes.
+    // Before the window closes, an open compose window is saved as a draft
+    // and the messages still in their undo window are sent (for at most
+    // kSendOnQuitLimit; what has not gone by then goes at the next start).
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr std::chrono::seconds kSendOnQuitLimit {10};
+
+    // The close path: the work above, then the close itself, once.
+    enum class Closing { no, finishing, done };
+    QCoro::Task<void> finishBeforeClosing();
+    void closeNow();
+
     RouteTable makeRoutes();
     void applyThemeMode(ThemeMode mode);
     // Rebuilds the shell and the page in the current theme.
@@ -72,6 +83,7 @@ private:
     QPointer<QWidget> m_page;
     QLabel* m_storageNotice = nullptr;
     QPointer<ComposerSheet> m_composer;
+    Closing m_closing = Closing::no;
     QMetaObject::Connection m_mailWatch;
     std::shared_ptr<SecretClipboard> m_clipboard;
 };

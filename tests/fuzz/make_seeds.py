@@ -61,7 +61,10 @@ def mime_seeds():
     yield "many_parts.eml", parts(9_999)
     yield "too_many_parts.eml", parts(10_001)
     yield "long_subject.eml", "Subject: " + "s" * LONG + "\n" + header + "\nbody"
-    yield "folded_subject.eml", "Subject: s\n" + " s\n" * (LONG // 3) + header + "\nbody"
+    # Many folds rather than many bytes: the fuzzers' address sanitizer copies
+    # the header so far at every fold, and a million bytes of folds took it
+    # minutes (the program itself reads them in well under a second).
+    yield "folded_subject.eml", "Subject: s\n" + " s\n" * MANY + header + "\nbody"
     yield "many_recipients.eml", "To: " + ", ".join(f"r{i}@example.com" for i in range(MANY)) + "\n" + header + "\nb"
     yield "many_encoded_words.eml", "Subject: " + "=?utf-8?q?=C3=A9?= " * MANY + "\n" + header + "\nbody"
     boundary = "b" * (LONG // 2)

@@ -93,6 +93,7 @@ ReplySeed replyToTom()
 {
     return ReplySeed {
         .kind = DraftKind::reply,
+        .accountId = QStringLiteral("ann@example.com"),
         .to = {QStringLiteral("tom@hikingclub.org")},
         .cc = {},
         .subject = QStringLiteral("Re: Saturday hike: ridge trail or lake loop?"),

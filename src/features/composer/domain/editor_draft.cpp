@@ -88,4 +88,27 @@ LocalDraft buildEditorDraft(const EditorDraftInput& input)
     return draft;
 }
 
+std::optional<QString> senderAmong(const QStringList& accounts, const std::optional<QString>& chosen,
+                                   const std::optional<LocalDraft>& draft, const std::optional<ReplySeed>& seed)
+{
+    QStringList candidates;
+    if (chosen) {
+        candidates.append(*chosen);
+    }
+    if (draft) {
+        candidates.append(draft->accountId);
+    } else if (seed) {
+        candidates.append(seed->accountId);
+    }
+    for (const QString& candidate : candidates) {
+        if (accounts.contains(candidate)) {
+            return candidate;
+        }
+    }
+    if (accounts.isEmpty()) {
+        return std::nullopt;
+    }
+    return accounts.first();
+}
+
 } // namespace ostrel

@@ -29,6 +29,13 @@ ComposerFields fieldsFromSeed(const ReplySeed& seed);
 // True when every field is empty after trimming.
 bool isBlank(const ComposerFields& fields);
 
+// The mailbox the compose window sends from among the connected `accounts`:
+// the one chosen so far while it is still connected, else the one the
+// reopened draft or the answered message belongs to, else the first; none
+// without mailboxes.
+std::optional<QString> senderAmong(const QStringList& accounts, const std::optional<QString>& chosen,
+                                   const std::optional<LocalDraft>& draft, const std::optional<ReplySeed>& seed);
+
 // Everything the compose window knows when it stores its message.
 struct EditorDraftInput {
     QString id;

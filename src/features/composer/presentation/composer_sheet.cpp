@@ -1,6 +1,7 @@
 #include "features/composer/presentation/composer_sheet.h"
 
 #include "core/async/rethrow_if_disposed.h"
+#include "core/async/qt_timer.h"
 #include "core/async/start_detached.h"
 #include "core/errors/error_text.h"
 #include "core/theme/elided_label.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace ostrel {
@@ -77,6 +79,14 @@ QCoro::Task<void> takeBack(QPointer<QWidget> window, std::shared_ptr<MailControl
     }
 }
 
+ComposerSheet::Dependencies withQtTimers(ComposerSheet::Dependencies dependencies)
+{
+    if (!dependencies.timers) {
+        dependencies.timers = std::make_shared<QtTimerFactory>();
+    }
+    return dependencies;
+}
+
 QStringList localFiles(const QMimeData* data)
 {
     QStringList paths;
@@ -104,7 +114,7 @@ ComposerSheet* ComposerSheet::open(
 ComposerSheet::ComposerSheet(
     QWidget* window, Dependencies dependencies, std::optional<LocalDraft> draft, std::optional<ReplySeed> seed)
     : BottomSheet(window)
-    , m_deps(std::move(dependencies))
+    , m_deps(withQtTimers(std::move(dependencies)))
     , m_draft(std::move(draft))
     , m_seed(std::move(seed))
     , m_draftId(
@@ -112,6 +122,7 @@ ComposerSheet::ComposerSheet(
     , m_form(new ComposerForm)
     , m_assistant(new WritingAssistant(
           assistantDependencies(m_deps), [this](const auto& error) { setError(error); }, this))
+    , m_autosave(m_scope, *m_deps.timers, kSaveWhenQuiet, kSaveAtLeastEvery, [this] { autosave(); })
 {
     setObjectName(QStringLiteral("composerSheet"));
     setAcceptDrops(true);
@@ -132,12 +143,8 @@ ComposerSheet::ComposerSheet(
     showCredits();
     updateControls();
 
-    const QStringList accounts = m_deps.mail->state().value().accounts;
-    m_form->from()->addItems(accounts);
-    m_form->fromRow()->setVisible(accounts.size() > 1);
-    if (!accounts.isEmpty()) {
-        m_scope.start(chooseSender(accounts.first()));
-    }
+    m_deps.mail->state().watch(this, [this](const MailState& state) { showSenders(state.accounts); });
+    showSenders(m_deps.mail->state().value().accounts);
     m_scope.start(loadCustomActions());
 
     slideUp();
@@ -195,8 +202,16 @@ void ComposerSheet::connectControls()
         m_form->bccRow()->show();
         m_form->bcc()->setFocus();
     });
-    connect(m_form->from(), &QComboBox::activated, this,
-        [this](int index) { m_scope.start(chooseSender(m_form->from()->itemText(index))); });
+    connect(m_form->from(), &QComboBox::activated, this, [this](int index) {
+        m_scope.start(chooseSender(m_form->from()->itemText(index)));
+        m_autosave.changed();
+    });
+    const auto changed = [this] { m_autosave.changed(); };
+    for (QLineEdit* field : {m_form->to(), m_form->cc(), m_form->bcc(), m_form->subject()}) {
+        connect(field, &QLineEdit::textChanged, this, changed);
+    }
+    connect(m_form->body(), &QPlainTextEdit::textChanged, this, changed);
+    connect(m_form->includeSignature(), &QCheckBox::toggled, this, changed);
     connect(m_form->improve(), &QPushButton::clicked, this,
         [this] { m_assistant->improveWriting(m_form->body()->toPlainText()); });
     connect(m_form->writingActions(), &QToolButton::clicked, this, [this] {
@@ -206,11 +221,48 @@ void ComposerSheet::connectControls()
     connect(m_form->cancelAi(), &QPushButton::clicked, this, [this] { m_assistant->cancel(); });
     connect(m_form->attach(), &QToolButton::clicked, this, &ComposerSheet::pickAttachments);
     connect(m_form->send(), &QPushButton::clicked, this, &ComposerSheet::send);
+    for (const auto keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* sendKeys = new QShortcut(QKeySequence(keys), this);
+        sendKeys->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(sendKeys, &QShortcut::activated, this, [this] {
+            if (m_form->send()->isEnabled()) {
+                send();
+            }
+        });
+    }
     connect(m_form->useSuggestion(), &QPushButton::clicked, this, [this] {
         m_form->body()->setPlainText(m_assistant->state().value().suggestion);
         m_assistant->clearSuggestion();
     });
     connect(m_form->keepMine(), &QPushButton::clicked, this, [this] { m_assistant->clearSuggestion(); });
+}
+
+void ComposerSheet::showSenders(const QStringList& accounts)
+{
+    QComboBox* from = m_form->from();
+    QStringList listed;
+    for (int i = 0; i < from->count(); ++i) {
+        listed.append(from->itemText(i));
+    }
+    if (listed == accounts) {
+        return;
+    }
+    // The mailboxes came or went: the fields keep what was typed, and the
+    // sender stays unless its mailbox is gone.
+    const auto sender = senderAmong(accounts, m_sender, m_draft, m_seed);
+    {
+        const QSignalBlocker quiet(from);
+        from->clear();
+        from->addItems(accounts);
+        from->setCurrentIndex(sender ? static_cast<int>(accounts.indexOf(*sender)) : -1);
+    }
+    m_form->fromRow()->setVisible(accounts.size() > 1);
+    if (!sender) {
+        m_sender.reset();
+        updateControls();
+    } else if (sender != m_sender) {
+        m_scope.start(chooseSender(*sender));
+    }
 }
 
 QCoro::Task<void> ComposerSheet::chooseSender(QString account)
@@ -332,12 +384,14 @@ void ComposerSheet::addAttachments(const QStringList& paths)
         }
     }
     showAttachments();
+    m_autosave.changed();
 }
 
 void ComposerSheet::removeAttachment(const QString& path)
 {
     m_attachmentPaths.removeOne(path);
     showAttachments();
+    m_autosave.changed();
 }
 
 void ComposerSheet::showAttachments()
@@ -416,6 +470,35 @@ ComposerFields ComposerSheet::fields() const
     };
 }
 
+bool ComposerSheet::isEmpty() const
+{
+    return isBlank(fields()) && m_attachmentPaths.isEmpty();
+}
+
+LocalDraft ComposerSheet::keptDraft() const
+{
+    const bool queued = m_draft && m_draft->status == draft_statuses::outbox;
+    return storedDraft(*m_sender, queued ? draft_statuses::outbox : draft_statuses::draft);
+}
+
+void ComposerSheet::autosave()
+{
+    // A reopened outbox entry is stored only when the window closes: stored
+    // while it is being edited, it could go out half-changed.
+    const bool queued = m_draft && m_draft->status == draft_statuses::outbox;
+    if (m_closed || m_sending || !m_sender || queued || isEmpty()) {
+        return;
+    }
+    m_scope.start(saveNow(keptDraft()));
+}
+
+QCoro::Task<void> ComposerSheet::saveNow(LocalDraft draft)
+{
+    if (co_await m_scope.within(m_deps.mail->saveEditorDraft(draft))) {
+        m_savedCopy = std::move(draft);
+    }
+}
+
 LocalDraft ComposerSheet::storedDraft(const QString& sender, const QString& status) const
 {
     return buildEditorDraft(EditorDraftInput {
@@ -483,14 +566,19 @@ void ComposerSheet::showUndoNotice(const QString& sender)
 QCoro::Task<void> ComposerSheet::dismiss()
 {
     CloseStep step;
+    // While Send puts the message in the outbox the window stays: it closes
+    // by itself once the message is queued, and storing its text now would
+    // turn the queued message back into a draft.
+    if (m_sending) {
+        return storeOnClose(m_deps.mail, std::move(step));
+    }
     if (!m_closed) {
         m_closed = true;
-        const ComposerFields current = fields();
-        if (isBlank(current)) {
-            step.remove = m_draft;
+        m_autosave.cancel();
+        if (isEmpty()) {
+            step.remove = m_savedCopy ? m_savedCopy : m_draft;
         } else if (m_sender) {
-            const bool queued = m_draft && m_draft->status == draft_statuses::outbox;
-            step.save = storedDraft(*m_sender, queued ? draft_statuses::outbox : draft_statuses::draft);
+            step.save = keptDraft();
         }
     }
     // Started before the sheet says it closed, so what asks the store next sees it.

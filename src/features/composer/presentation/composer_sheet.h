@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "core/async/quiet_period.h"
 #include "core/async/task_scope.h"
+#include "core/async/timer.h"
 #include "core/theme/bottom_sheet.h"
 #include "core/theme/menu_entry.h"
 #include "features/ai/presentation/writing_assistant.h"
@@ -46,11 +48,17 @@ public:
         // The user's own writing actions.
         std::shared_ptr<ComposeActionLibrary> actions;
         std::shared_ptr<const Clock> clock;
+        // Runs the timer of the saves while typing; Qt's when none is given.
+        std::shared_ptr<TimerFactory> timers;
         // The system's file picker for any number of files; the chosen paths.
         std::function<QStringList(QWidget* parent)> pickFiles;
     };
 
     static constexpr int kMaxCustomActions = 10;
+    // The draft is stored this long after the last change, and at least this
+    // often while the changes go on, so a crash loses a few seconds at most.
+    static constexpr std::chrono::seconds kSaveWhenQuiet {2};
+    static constexpr std::chrono::seconds kSaveAtLeastEvery {5};
 
     // Opens over `window`; at most one of `draft` and `seed` is usually given
     // (with both, the draft fills the fields and the seed's reply fields win
@@ -91,6 +99,8 @@ private:
 
     void fill();
     void connectControls();
+    // Lists the connected mailboxes in From and keeps the sender among them.
+    void showSenders(const QStringList& accounts);
     QCoro::Task<void> chooseSender(QString account);
     QCoro::Task<void> chooseFromWritingActions(QPoint at);
     QCoro::Task<void> loadCustomActions();
@@ -108,7 +118,14 @@ private:
     void setError(const std::optional<QString>& error);
     void showUndoNotice(const QString& sender);
     ComposerFields fields() const;
+    // No text in any field and no attachment.
+    bool isEmpty() const;
     LocalDraft storedDraft(const QString& sender, const QString& status) const;
+    // The message as the window keeps it when it closes or saves on its own:
+    // a reopened outbox entry stays queued, anything else is a draft.
+    LocalDraft keptDraft() const;
+    void autosave();
+    QCoro::Task<void> saveNow(LocalDraft draft);
     // Stops the AI help and closes the sheet; the caller saved what it had to.
     void closeWindow();
 
@@ -119,6 +136,8 @@ private:
     std::optional<QString> m_sender;
     std::optional<QString> m_signature;
     QStringList m_attachmentPaths;
+    // What the window last stored on its own, removed if it closes emptied.
+    std::optional<LocalDraft> m_savedCopy;
     QList<ComposeActionSpec> m_customActions;
     bool m_sending = false;
     // Set once the message is queued or the sheet closed: nothing more is saved.
@@ -126,6 +145,7 @@ private:
     ComposerForm* m_form;
     WritingAssistant* m_assistant;
     TaskScope m_scope;
+    QuietPeriod m_autosave;
 };
 
 } // namespace ostrel

@@ -111,6 +111,7 @@ ReplySeed buildReplySeed(const std::optional<MailMessage>& full, DraftKind kind,
     const auto body = sourceBody(full, header);
 
     ReplySeed seed{.kind = kind,
+                   .accountId = header.accountId,
                    .subject = forward ? forwardSubject(header.subject) : replySubject(header.subject),
                    .quoted = forward
                        ? forwardBlockPlain(header.fromAddress, header.fromDisplay, header.sentAt, header.subject, body)

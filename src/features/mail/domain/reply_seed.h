@@ -12,6 +12,9 @@ namespace ostrel {
 // The prefilled compose window of a reply, reply-all or forward.
 struct ReplySeed {
     DraftKind kind = DraftKind::reply;
+    // The mailbox the answered or forwarded message belongs to: the answer
+    // goes out from it.
+    QString accountId;
     QStringList to;
     QStringList cc;
     QString subject;

@@ -107,6 +107,9 @@ QCoro::Task<void> MailController::ensureRestored()
     for (const auto& account : ids) {
         replayBehind(account);
     }
+    // So do messages that were due when it ended; the flush sets the timer
+    // for those still in their undo window.
+    m_scope.start(flushOutbox());
     ensureScheduler();
 }
 

@@ -121,6 +121,10 @@ public:
     QCoro::Task<bool> cancelSend(QString accountId, QString draftId);
     QCoro::Task<SendOutcome> sendEditor(LocalDraft draft);
     QCoro::Task<void> flushOutbox();
+    // Quitting ends every undo window: the messages still in theirs become
+    // due and the outbox is flushed. What cannot go now stays queued, and the
+    // next start sends it.
+    QCoro::Task<void> sendWaitingNow();
 
     // Signatures, one HTML text per account; none means no signature.
     QCoro::Task<void> setSignature(QString accountId, std::optional<QString> signature);

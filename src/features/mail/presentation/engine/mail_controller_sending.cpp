@@ -73,6 +73,21 @@ QCoro::Task<void> MailController::sendAgain(LocalDraft draft)
     }
 }
 
+QCoro::Task<void> MailController::sendWaitingNow()
+{
+    const auto now = m_deps.clock->now();
+    auto store = co_await this->store();
+    for (const auto& account : m_state.value().accounts) {
+        for (const auto& draft : co_await within(store->draftsFor(account, draft_statuses::outbox))) {
+            if (draft.sendAfter && *draft.sendAfter > now) {
+                co_await within(store->replaceDraft(
+                    draft.withStatus(draft_statuses::outbox, now, std::optional(now)), draft_statuses::outbox));
+            }
+        }
+    }
+    co_await flushOutbox();
+}
+
 QCoro::Task<SendOutcome> MailController::sendEditor(LocalDraft draft)
 {
     auto store = co_await this->store();

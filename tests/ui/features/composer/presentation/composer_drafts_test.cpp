@@ -126,17 +126,25 @@ TEST_P(SaveOnCloseTest, StoresWhatTheRulesSay)
 }
 
 const auto kNoEdit = [](ComposerForm&) {};
-const auto kClearAll = [](ComposerForm& form) {
+const auto kClearFields = [](ComposerForm& form) {
     for (auto* field : {form.to(), form.cc(), form.bcc(), form.subject()}) {
         field->clear();
     }
     form.body()->setPlainText(QStringLiteral("  \n "));
+};
+const auto kClearAll = [](ComposerForm& form) {
+    kClearFields(form);
+    for (auto* remove : form.chipsRow()->findChildren<QToolButton*>()) {
+        remove->click();
+    }
 };
 const auto kTypeBody = [](ComposerForm& form) { form.body()->setPlainText(QStringLiteral("Hello")); };
 
 INSTANTIATE_TEST_SUITE_P(Composer, SaveOnCloseTest,
     ::testing::Values(CloseCase {"EmptyNewMessage", true, false, {}, false, kNoEdit, std::nullopt},
         CloseCase {"ClearedDraftIsRemoved", true, true, draft_statuses::draft, false, kClearAll, std::nullopt},
+        CloseCase {"ADraftOfOnlyAttachmentsIsKept", true, true, draft_statuses::draft, false, kClearFields,
+            draft_statuses::draft},
         CloseCase {
             "ReopenedOutboxStaysQueued", true, true, draft_statuses::outbox, false, kNoEdit, draft_statuses::outbox},
         CloseCase {"UntouchedReplyIsKept", true, false, {}, true, kNoEdit, draft_statuses::draft},
@@ -144,6 +152,49 @@ INSTANTIATE_TEST_SUITE_P(Composer, SaveOnCloseTest,
         CloseCase {"NoMailboxLeavesTheOpenedDraft", false, true, draft_statuses::draft, false, kTypeBody,
             draft_statuses::draft}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing typed is lost when the program ends without the window closing:
+// the draft is stored a moment after the typing stops, and every few seconds
+// while it goes on.
+TEST_F(ComposerSheetTest, WhatIsTypedIsStoredWhileTheWindowIsOpen)
+{
+    connect({kAnn});
+    auto* sheet = open();
+    type(sheet->form()->subject(), QStringLiteral("Plans"));
+    timers->advance(ComposerSheet::kSaveWhenQuiet - 1ms);
+    EXPECT_TRUE(drafts().isEmpty()) << "not while the typing goes on";
+    timers->advance(1ms);
+    ASSERT_EQ(drafts().size(), 1);
+    EXPECT_EQ(drafts().first().subject, QStringLiteral("Plans"));
+
+    // Typing without a pause long enough: stored anyway, every few seconds.
+    for (int key = 0; key < 5; ++key) {
+        sheet->form()->body()->insertPlainText(QStringLiteral("x"));
+        timers->advance(ComposerSheet::kSaveWhenQuiet - 1ms);
+    }
+    EXPECT_FALSE(drafts().first().body.isEmpty());
+
+    // Emptied again, the window leaves no draft behind when it closes.
+    sheet->form()->subject()->clear();
+    sheet->form()->body()->clear();
+    timers->advance(ComposerSheet::kSaveAtLeastEvery);
+    await(sheet->dismiss());
+    EXPECT_TRUE(drafts().isEmpty());
+}
+
+TEST_F(ComposerSheetTest, AReopenedOutboxEntryIsStoredOnlyWhenTheWindowCloses)
+{
+    connect({kAnn});
+    const auto queued = storedDraft(draft_statuses::outbox);
+    await(store->saveDraft(queued));
+    auto* sheet = open(queued);
+    type(sheet->form()->subject(), QStringLiteral("Half-chang"));
+    timers->advance(ComposerSheet::kSaveAtLeastEvery);
+    EXPECT_EQ(drafts().first().subject, queued.subject) << "never sent half-edited";
+    type(sheet->form()->subject(), QStringLiteral("Half-changed"));
+    await(sheet->dismiss());
+    EXPECT_EQ(drafts().first().subject, QStringLiteral("Half-changed"));
+}
 
 TEST_F(ComposerSheetTest, AReopenedDraftFillsEveryField)
 {

@@ -81,6 +81,7 @@ protected:
                 },
             .actions = std::make_shared<PlatformComposeActions>(platform, session),
             .clock = clock,
+            .timers = timers,
             .pickFiles = [this](QWidget*) { return pickedFiles; },
         };
     }
@@ -149,6 +150,7 @@ inline ReplySeed replySeed()
 {
     return ReplySeed {
         .kind = DraftKind::reply,
+        .accountId = kAnn,
         .to = {QStringLiteral("zoe@example.test")},
         .cc = {},
         .subject = QStringLiteral("Re: Plans"),

@@ -4,7 +4,11 @@
 #include "composer_fixture.h"
 #include "core/theme/elided_label.h"
 #include "features/composer/presentation/composer_form.h"
+#include "features/mail/data/store/database_message_store.h"
+#include "support/event_loop_waits.h"
+#include "support/temp_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -70,6 +74,131 @@ TEST_F(ComposerSheetTest, TheFromListShowsOnlyWithSeveralMailboxesAndSignaturesF
     await(sheet->dismiss());
     ASSERT_EQ(drafts(kBob).size(), 1);
     EXPECT_TRUE(drafts(kBob).first().includeSignature);
+}
+
+// What the window answers or reopens belongs to a mailbox: it goes out from
+// that one; only when that mailbox is gone does the first one stand in.
+struct SenderCase {
+    const char* name;
+    enum Opened { fresh, reply, forward, draft, outboxEntry } opened;
+    QString owner;
+    QString sender;
+};
+
+class SenderChoice : public ComposerSheetTest, public ::testing::WithParamInterface<SenderCase> { };
+
+TEST_P(SenderChoice, IsTheMailboxTheMessageBelongsTo)
+{
+    const auto& param = GetParam();
+    connect({kAnn, kBob});
+    ComposerSheet* sheet = nullptr;
+    switch (param.opened) {
+    case SenderCase::fresh:
+        sheet = open();
+        break;
+    case SenderCase::reply:
+    case SenderCase::forward: {
+        auto seed = replySeed();
+        seed.kind = param.opened == SenderCase::reply ? DraftKind::reply : DraftKind::forward;
+        seed.accountId = param.owner;
+        sheet = open(std::nullopt, seed);
+        break;
+    }
+    case SenderCase::draft:
+    case SenderCase::outboxEntry: {
+        auto stored = testing::storedDraft(
+            param.opened == SenderCase::draft ? draft_statuses::draft : draft_statuses::outbox);
+        stored.accountId = param.owner;
+        sheet = open(stored);
+        break;
+    }
+    }
+    EXPECT_EQ(sheet->sender(), param.sender);
+    EXPECT_EQ(sheet->form()->from()->currentText(), param.sender);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opened, SenderChoice,
+    ::testing::Values(SenderCase {"newMessage", SenderCase::fresh, QString(), kAnn},
+        SenderCase {"replyToFirst", SenderCase::reply, kAnn, kAnn},
+        SenderCase {"replyToSecond", SenderCase::reply, kBob, kBob},
+        SenderCase {"forwardOfSecond", SenderCase::forward, kBob, kBob},
+        SenderCase {"draftOfFirst", SenderCase::draft, kAnn, kAnn},
+        SenderCase {"draftOfSecond", SenderCase::draft, kBob, kBob},
+        SenderCase {"outboxEntryOfSecond", SenderCase::outboxEntry, kBob, kBob},
+        SenderCase {"draftOfAMailboxThatIsGone", SenderCase::draft, kCarl, kAnn}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComposerSheetTest, AReopenedDraftClosedUneditedStaysWithItsMailbox)
+{
+    connect({kAnn, kBob});
+    auto stored = testing::storedDraft();
+    stored.accountId = kBob;
+    await(store->saveDraft(stored));
+    await(open(stored)->dismiss());
+    EXPECT_TRUE(drafts(kAnn).isEmpty());
+    ASSERT_EQ(drafts(kBob).size(), 1);
+    EXPECT_EQ(drafts(kBob).first().subject, stored.subject);
+}
+
+// Opened before the mailboxes are known (at start, from a link): the sender
+// comes with them, and what was typed meanwhile stays.
+TEST_F(ComposerSheetTest, AWindowOpenedBeforeTheMailboxesGetsItsSenderWhenTheyCome)
+{
+    auto seed = replySeed();
+    seed.accountId = kBob;
+    auto* sheet = open(std::nullopt, seed);
+    EXPECT_FALSE(sheet->sender());
+    type(sheet->form()->subject(), QStringLiteral("Typed meanwhile"));
+
+    connect({kAnn, kBob});
+    settle();
+    EXPECT_EQ(sheet->sender(), kBob);
+    EXPECT_TRUE(sheet->form()->fromRow()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->form()->subject()->text(), QStringLiteral("Typed meanwhile"));
+}
+
+TEST_F(ComposerSheetTest, CtrlEnterSends)
+{
+    connect({kAnn});
+    auto* sheet = open();
+    window.activateWindow();
+    type(sheet->form()->to(), QStringLiteral("zoe@example.test"));
+    QPointer<ComposerSheet> alive = sheet;
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(alive);
+    ASSERT_EQ(drafts().size(), 1);
+    EXPECT_EQ(drafts().first().status, draft_statuses::outbox);
+}
+
+// With the store on its own thread, queueing takes a moment: closing the
+// window (Escape) within it leaves the message queued, not a draft.
+TEST_F(ComposerSheetTest, ClosingWhileSendQueuesTheMessageLeavesItQueued)
+{
+    testing::TempDatabase temp;
+    auto database = std::make_shared<DatabaseMessageStore>(temp.open());
+    await(database->registerAccount(kAnn, QStringLiteral("imap_smtp")));
+    mail->dispose();
+    mail = std::make_shared<MailController>(MailController::Dependencies {
+        .store = fixedMessageStore(database),
+        .connections = std::make_shared<testing::FakeMailConnections>(server),
+        .notifications = nullptr,
+        .attachmentsBase = QDir::tempPath(),
+        .clock = clock,
+        .timers = timers,
+    });
+    await(mail->ensureRestored());
+    auto* sheet = open();
+    type(sheet->form()->to(), QStringLiteral("zoe@example.test"));
+    QPointer<ComposerSheet> alive = sheet;
+
+    sheet->send();
+    await(sheet->dismiss());
+    EXPECT_TRUE(testing::waitUntil([&] { return !alive; }));
+    const auto stored = await(database->draftsFor(kAnn));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().status, draft_statuses::outbox);
 }
 
 TEST_F(ComposerSheetTest, WithOneMailboxThereIsNoFromList)

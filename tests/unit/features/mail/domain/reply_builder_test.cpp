@@ -133,6 +133,7 @@ TEST_F(BuildReplySeed, ReplyAnswersTheSenderAndQuotesTheFullText)
     const auto seed = buildReplySeed(m_full, DraftKind::reply, m_header, kOwn);
 
     EXPECT_EQ(seed, (ReplySeed{.kind = DraftKind::reply,
+                               .accountId = kOwn,
                                .to = {QStringLiteral("bo@x.example")},
                                .cc = {},
                                .subject = QStringLiteral("Re: Plans"),

@@ -7,6 +7,7 @@
 #include "core/errors/network_exception.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/presentation/engine/outgoing_mail.h"
+#include "support/event_loop_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,37 @@ TEST_F(SendingTest, SendWithoutUndoGoesOutAfterTheDelayAndIsRecorded)
     EXPECT_EQ(sent.first().remoteId, QStringLiteral("sent-d1"));
     EXPECT_EQ(await(store().bodyFor(kAnn, QStringLiteral("sent-d1"))),
               (StoredBody{.plainText = QStringLiteral("Hi Carl"), .html = std::nullopt}));
+}
+
+// A message queued before the program ended goes at the next start: at once
+// when it is due, at its time when it is still in its undo window.
+TEST_F(SendingTest, TheNextStartSendsTheOutboxWithoutWaitingForASync)
+{
+    await(store().registerAccount(kAnn, QStringLiteral("imap_smtp")));
+    await(store().saveDraft(draft(QStringLiteral("d1"), QStringLiteral("Due"))
+                                .withStatus(draft_statuses::outbox, m_clock->now(), std::optional(m_clock->now()))));
+    await(store().saveDraft(draft(QStringLiteral("d2"), QStringLiteral("Later"))
+                                .withStatus(draft_statuses::outbox, m_clock->now(),
+                                            std::optional(m_clock->now().addSecs(5)))));
+
+    await(controller().ensureRestored());
+    settle();
+    EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Due")});
+    m_clock->set(m_clock->now().addSecs(5));
+    m_timers->advance(5s);
+    EXPECT_EQ(subjectsSent(), (QStringList{QStringLiteral("Due"), QStringLiteral("Later")}));
+}
+
+TEST_F(SendingTest, QuittingSendsWhatIsStillInItsUndoWindow)
+{
+    restoreWith({kAnn});
+    await(controller().sendLater(draft(QStringLiteral("d1"))));
+
+    await(controller().sendWaitingNow());
+    EXPECT_EQ(subjectsSent(), QStringList{QStringLiteral("Hello")});
+    EXPECT_TRUE(drafts().isEmpty());
+    m_timers->advance(10s);
+    EXPECT_EQ(m_server->sent.size(), 1);
 }
 
 // The outbox timer fires against the clock: early (a coarse system timer may
