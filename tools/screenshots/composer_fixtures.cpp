@@ -13,11 +13,14 @@
 #include "inbox_fixtures.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace ostrel {
@@ -89,6 +92,18 @@ ComposerSheet::Dependencies servicesFor(const InboxContext& context, QObject* ow
     };
 }
 
+// A document of `name` to attach, in a folder that lasts while the tool runs.
+QString documentFile(const QString& name)
+{
+    static const QTemporaryDir documents;
+    const QString path = QDir(documents.path()).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("fixture");
+    }
+    return path;
+}
+
 ReplySeed replyToTom()
 {
     return ReplySeed {
@@ -139,8 +154,8 @@ QWidget* makeComposerFixture(ComposerFixture fixture)
         form.to()->setText(QStringLiteral("design-team@northwind.example"));
         form.ccButton()->click();
         form.cc()->setText(QStringLiteral("maria@northwind.example"));
-        sheet->addAttachments({QStringLiteral("/home/ann/Documents/design-review-notes.pdf"),
-            QStringLiteral("/home/ann/Documents/checkout-flow-v3.fig")});
+        sheet->addAttachments({documentFile(QStringLiteral("design-review-notes.pdf")),
+            documentFile(QStringLiteral("checkout-flow-v3.fig"))});
     });
     return shell;
 }

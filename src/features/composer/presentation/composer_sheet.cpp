@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -85,6 +86,20 @@ ComposerSheet::Dependencies withQtTimers(ComposerSheet::Dependencies dependencie
         dependencies.timers = std::make_shared<QtTimerFactory>();
     }
     return dependencies;
+}
+
+// Why `path` cannot go with a message, if it cannot: a folder would arrive
+// as an attachment nobody can open, an unreadable file not at all.
+std::optional<QString> whyNotAttachable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        return QStringLiteral("%1 is a folder: attach the files in it.").arg(file.fileName());
+    }
+    if (!file.isFile() || !file.isReadable()) {
+        return QStringLiteral("%1 cannot be read.").arg(file.fileName());
+    }
+    return std::nullopt;
 }
 
 QStringList localFiles(const QMimeData* data)
@@ -377,12 +392,18 @@ void ComposerSheet::pickAttachments()
 
 void ComposerSheet::addAttachments(const QStringList& paths)
 {
-    setError(std::nullopt);
+    QStringList refused;
     for (const QString& path : paths) {
-        if (!path.isEmpty()) {
+        if (path.isEmpty()) {
+            continue;
+        }
+        if (const auto why = whyNotAttachable(path)) {
+            refused.append(*why);
+        } else {
             m_attachmentPaths.append(path);
         }
     }
+    setError(refused.isEmpty() ? std::nullopt : std::optional(refused.join(QLatin1Char(' '))));
     showAttachments();
     m_autosave.changed();
 }

@@ -13,13 +13,16 @@ namespace {
 
 constexpr int kPreviewLength = 140;
 
+// A file moved or deleted since it was attached refuses the send for good
+// (until the user changes the message): it never goes out without it.
 DraftAttachmentData readAttachment(const QString& path)
 {
     QFile file(path);
+    const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
-        throw OstrelException(QStringLiteral("Could not read the attachment %1.").arg(QFileInfo(path).fileName()));
+        throw OstrelException(QStringLiteral("%1 can no longer be read").arg(name));
     }
-    return DraftAttachmentData{.name = QFileInfo(path).fileName(), .bytes = file.readAll()};
+    return DraftAttachmentData{.name = name, .bytes = file.readAll()};
 }
 
 } // namespace
@@ -35,10 +38,7 @@ QCoro::Task<DraftMessage> composeLocal(std::shared_ptr<MessageStore> store, Loca
 {
     QList<DraftAttachmentData> attachments;
     for (const auto& path : draft.attachmentPaths) {
-        // A file removed since it was attached goes silently missing.
-        if (QFileInfo::exists(path)) {
-            attachments.append(readAttachment(path));
-        }
+        attachments.append(readAttachment(path));
     }
     if (draft.forwardOf) {
         const auto forwarded = co_await store->attachmentsFor(draft.accountId, *draft.forwardOf);

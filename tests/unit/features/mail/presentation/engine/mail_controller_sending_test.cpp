@@ -396,7 +396,24 @@ TEST_F(SendingTest, AllDraftsOfEveryAccountLatestFirst)
     EXPECT_EQ(await(queries().allDrafts()), QList<LocalDraft>{older});
 }
 
-TEST_F(SendingTest, ComposeSkipsMissingFilesAndCopiesForwardedAttachments)
+TEST_F(SendingTest, AMessageWhoseFileIsGoneIsNotSentAndSaysWhich)
+{
+    restoreWith({kAnn});
+    auto queued = draft(QStringLiteral("d1")).withStatus(draft_statuses::outbox, m_clock->now());
+    queued.attachmentPaths = {QDir(m_files.path()).filePath(QStringLiteral("gone.pdf"))};
+    await(store().saveDraft(queued));
+
+    await(controller().flushOutbox());
+    EXPECT_TRUE(m_server->sent.isEmpty());
+    const auto held = drafts(draft_statuses::notSent);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().failure, QStringLiteral("gone.pdf can no longer be read"));
+    ASSERT_TRUE(controller().sendReports().value());
+    EXPECT_TRUE(controller().sendReports().value()->text().startsWith(
+        QStringLiteral("Not sent: gone.pdf can no longer be read.")));
+}
+
+TEST_F(SendingTest, ComposeReadsTheFilesAndCopiesForwardedAttachments)
 {
     QFile file(QDir(m_files.path()).filePath(QStringLiteral("notes.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -408,7 +425,7 @@ TEST_F(SendingTest, ComposeSkipsMissingFilesAndCopiesForwardedAttachments)
     await(store().setSignature(kAnn, QStringLiteral("<b>Ann</b>")));
 
     auto forward = draft(QStringLiteral("f1"));
-    forward.attachmentPaths = {QDir(m_files.path()).filePath(QStringLiteral("gone.txt")), file.fileName()};
+    forward.attachmentPaths = {file.fileName()};
     forward.forwardOf = QStringLiteral("m9");
     forward.includeSignature = true;
     std::shared_ptr<MailProvider> provider = FakeMailConnections(m_server).providerFor(kAnn, QStringLiteral("imap_smtp"));
