@@ -7,6 +7,7 @@
 #include "features/composer/presentation/composer_sheet.h"
 #include "features/composer/presentation/drafts_screen.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
+#include "features/composer/presentation/send_questions.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 #include "features/mail/presentation/inbox/inbox_screen.h"
 #include "features/platform/presentation/platform_compose_actions.h"
@@ -205,6 +206,17 @@ QWidget* makeDraftsFixture()
     }
     return inShell(new DraftsScreen(context.mail, context.queries, context.clock, [](const LocalDraft&) { return nullptr; }),
         QStringLiteral("/drafts"));
+}
+
+QWidget* makeMissingAttachmentQuestionFixture()
+{
+    return confirmationDialog(missingAttachmentQuestion());
+}
+
+QWidget* makeOversizeQuestionFixture()
+{
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    return confirmationDialog(oversizeQuestion(31 * kMegabyte, QStringLiteral("ann@example.com"), 25 * kMegabyte));
 }
 
 QWidget* makeNewWritingActionDialogFixture()

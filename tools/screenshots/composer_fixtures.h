@@ -18,5 +18,9 @@ QWidget* makeComposerFixture(ComposerFixture fixture);
 // "/drafts" with two outbox entries and three drafts.
 QWidget* makeDraftsFixture();
 QWidget* makeNewWritingActionDialogFixture();
+// The questions asked before sending: a mentioned attachment that is not
+// there, and a message larger than its provider takes.
+QWidget* makeMissingAttachmentQuestionFixture();
+QWidget* makeOversizeQuestionFixture();
 
 } // namespace ostrel

@@ -11,9 +11,11 @@
 #include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
+#include "features/composer/domain/send_check.h"
 #include "features/composer/presentation/attachment_path_chip.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
+#include "features/composer/presentation/send_questions.h"
 #include "features/mail/domain/draft_composer.h"
 #include "features/mail/domain/draft_delivery_statuses.h"
 
@@ -548,11 +550,44 @@ void ComposerSheet::send()
     m_sending = true;
     setError(std::nullopt);
     updateControls();
-    m_scope.start(queue(storedDraft(*m_sender, draft_statuses::draft)), [this](std::exception_ptr failure) {
+    m_scope.start(checkThenQueue(storedDraft(*m_sender, draft_statuses::draft)), [this](std::exception_ptr failure) {
         m_sending = false;
         setError(errorText(failure));
         updateControls();
     });
+}
+
+QCoro::Task<void> ComposerSheet::checkThenQueue(LocalDraft draft)
+{
+    const bool confirmed = co_await confirmSending(draft);
+    if (confirmed) {
+        co_await queue(std::move(draft));
+        co_return;
+    }
+    m_sending = false;
+    updateControls();
+}
+
+QCoro::Task<bool> ComposerSheet::confirmSending(LocalDraft draft)
+{
+    if (draft.attachmentPaths.isEmpty() && mentionsAnAttachment(draft.body)) {
+        const bool anyway = co_await m_scope.within(askToConfirm(this, missingAttachmentQuestion()));
+        if (!anyway) {
+            co_return false;
+        }
+    }
+    qint64 attachmentBytes = 0;
+    for (const QString& path : std::as_const(draft.attachmentPaths)) {
+        attachmentBytes += QFileInfo(path).size();
+    }
+    const auto provider = co_await m_scope.within(m_deps.queries->providerTypeOf(draft.accountId));
+    const auto limit = provider ? sizeLimitOf(*provider) : std::nullopt;
+    const qint64 size = encodedSize(draft.body, attachmentBytes);
+    if (!limit || size <= *limit) {
+        co_return true;
+    }
+    const bool anyway = co_await m_scope.within(askToConfirm(this, oversizeQuestion(size, draft.accountId, *limit)));
+    co_return anyway;
 }
 
 QCoro::Task<void> ComposerSheet::queue(LocalDraft draft)

@@ -104,6 +104,11 @@ private:
     QCoro::Task<void> chooseSender(QString account);
     QCoro::Task<void> chooseFromWritingActions(QPoint at);
     QCoro::Task<void> loadCustomActions();
+    QCoro::Task<void> checkThenQueue(LocalDraft draft);
+    // Asks before a message that speaks of an attachment goes without one,
+    // and before one larger than its mailbox's provider takes; false when
+    // the user chose not to send.
+    QCoro::Task<bool> confirmSending(LocalDraft draft);
     QCoro::Task<void> queue(LocalDraft draft);
     void openNewActionDialog();
     // Waits for the dialog to close and takes in the action it saved.

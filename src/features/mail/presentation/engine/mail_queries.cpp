@@ -110,4 +110,10 @@ QCoro::Task<std::optional<QString>> MailQueries::signatureOf(QString accountId)
     co_return co_await m_scope.within(store->signatureOf(std::move(accountId)));
 }
 
+QCoro::Task<std::optional<QString>> MailQueries::providerTypeOf(QString accountId)
+{
+    auto store = co_await this->store();
+    co_return co_await m_scope.within(store->providerTypeOf(std::move(accountId)));
+}
+
 } // namespace ostrel

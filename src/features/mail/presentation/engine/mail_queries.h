@@ -42,6 +42,8 @@ public:
     QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);
     // The account's signature (HTML); none means no signature.
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId);
+    // "gmail", "microsoft" or "imap_smtp"; none for an unknown account.
+    QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId);
 
 private:
     using AccountQuery = std::function<QCoro::Task<QList<StoredMessage>>(MessageStore& store, const QString& account)>;

@@ -3,6 +3,7 @@
 
 #include "composer_fixture.h"
 #include "core/theme/elided_label.h"
+#include "features/composer/domain/send_check.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/mail/data/store/database_message_store.h"
 #include "support/event_loop_waits.h"
@@ -11,6 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -18,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -199,6 +204,73 @@ TEST_F(ComposerSheetTest, ClosingWhileSendQueuesTheMessageLeavesItQueued)
     const auto stored = await(database->draftsFor(kAnn));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().status, draft_statuses::outbox);
+}
+
+// The question asked before sending, answered with its confirming button
+// or with Cancel; false when none was asked.
+bool answerQuestion(QWidget& window, bool confirm)
+{
+    auto* question = window.findChild<QDialog*>(QStringLiteral("confirmation"));
+    if (!testing::waitUntil([&] {
+            question = window.findChild<QDialog*>(QStringLiteral("confirmation"));
+            return question != nullptr && question->isVisible();
+        })) {
+        return false;
+    }
+    if (confirm) {
+        question->accept();
+    } else {
+        question->reject();
+    }
+    settle();
+    return true;
+}
+
+TEST_F(ComposerSheetTest, AMessageThatSpeaksOfAnAttachmentWithoutOneAsksFirst)
+{
+    connect({kAnn});
+    auto* sheet = open();
+    type(sheet->form()->to(), QStringLiteral("zoe@example.test"));
+    sheet->form()->body()->setPlainText(QStringLiteral("The plans are attached."));
+
+    sheet->send();
+    ASSERT_TRUE(answerQuestion(window, false));
+    EXPECT_TRUE(drafts().isEmpty()) << "not sent when the user goes back";
+    EXPECT_TRUE(sheet->form()->send()->isEnabled());
+
+    QPointer<ComposerSheet> alive = sheet;
+    sheet->send();
+    ASSERT_TRUE(answerQuestion(window, true));
+    EXPECT_FALSE(alive);
+    ASSERT_EQ(drafts().size(), 1);
+    EXPECT_EQ(drafts().first().status, draft_statuses::outbox);
+}
+
+TEST_F(ComposerSheetTest, AMessageLargerThanItsProviderTakesAsksFirst)
+{
+    await(store->registerAccount(kAnn, QStringLiteral("gmail")));
+    await(mail->ensureRestored());
+    QTemporaryDir folder;
+    QFile video(QDir(folder.path()).filePath(QStringLiteral("talk.mp4")));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly) && video.resize(20 * 1024 * 1024));
+    video.close();
+    auto* sheet = open();
+    type(sheet->form()->to(), QStringLiteral("zoe@example.test"));
+    sheet->addAttachments({video.fileName()});
+
+    sheet->send();
+    ASSERT_TRUE(answerQuestion(window, false)) << "20 MB is about 27 MB encoded, over Gmail's 25 MB";
+    EXPECT_TRUE(drafts().isEmpty());
+}
+
+TEST(MentionsAnAttachment, ReadsOnlyTheUsersOwnText)
+{
+    EXPECT_TRUE(mentionsAnAttachment(QStringLiteral("Please see the ATTACHMENT.")));
+    EXPECT_TRUE(mentionsAnAttachment(QStringLiteral("Two files enclosed")));
+    EXPECT_FALSE(mentionsAnAttachment(QStringLiteral("I'm attaching nothing; detached house")));
+    EXPECT_FALSE(mentionsAnAttachment(QStringLiteral("Thanks!\n\n> the report is attached")));
+    EXPECT_FALSE(mentionsAnAttachment(
+        QStringLiteral("FYI\n\n---------- Forwarded message ----------\nFrom: x\n\nattached")));
 }
 
 TEST_F(ComposerSheetTest, WithOneMailboxThereIsNoFromList)
