@@ -21,6 +21,7 @@ QString keyEntry(const QString& providerId)
 AiSettingsController::AiSettingsController(std::shared_ptr<SecretVault> secrets, std::shared_ptr<AiKeyBackup> backup)
     : m_secrets(std::move(secrets))
     , m_backup(std::move(backup))
+    , m_reads([this] { return readStore(); })
 {
 }
 
@@ -30,6 +31,19 @@ AiSettingsController::~AiSettingsController()
 }
 
 QCoro::Task<void> AiSettingsController::load()
+{
+    co_await m_scope.within(m_reads.run());
+}
+
+QCoro::Task<AiSettings> AiSettingsController::settingsForRequest()
+{
+    if (!m_loaded) {
+        co_await load();
+    }
+    co_return m_state.value();
+}
+
+QCoro::Task<void> AiSettingsController::readStore()
 {
     const auto storedProvider = co_await m_scope.within(m_secrets->read(kProvider));
     const QString provider = storedProvider.value_or(QStringLiteral("openrouter"));
@@ -51,6 +65,7 @@ QCoro::Task<void> AiSettingsController::load()
     settings.localUrl = localUrl.value_or(AiSettings::kDefaultLocalUrl);
     settings.localModel = localModel;
     m_state.publish(settings);
+    m_loaded = true;
 }
 
 QCoro::Task<bool> AiSettingsController::setMode(AiProviderMode mode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/observable_value.h"
+#include "core/async/shared_run.h"
 #include "core/async/task_scope.h"
 #include "core/storage/secret_vault.h"
 #include "features/ai/domain/ai_key_backup.h"
@@ -29,8 +30,12 @@ public:
     const ObservableValue<AiSettings>& state() const { return m_state; }
 
     // Reads the store; a stored mode whose key or model is missing reads as
-    // managed (the store is left as it is).
+    // managed (the store is left as it is). A read under way is joined.
     QCoro::Task<void> load();
+    // The settings a request must follow, read from the store first when
+    // they have not been read yet; raises when the store cannot be read, so
+    // that no request goes where the user did not choose.
+    QCoro::Task<AiSettings> settingsForRequest();
     // False, and nothing changes, for personal without a key or local without a model.
     QCoro::Task<bool> setMode(AiProviderMode mode);
     QCoro::Task<void> saveKey(QString providerId, QString key);
@@ -43,7 +48,11 @@ public:
 private:
     std::shared_ptr<SecretVault> m_secrets;
     std::shared_ptr<AiKeyBackup> m_backup;
+    QCoro::Task<void> readStore();
+
     ObservableValue<AiSettings> m_state;
+    bool m_loaded = false;
+    SharedRun m_reads;
     TaskScope m_scope;
 };
 

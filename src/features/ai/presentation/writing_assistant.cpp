@@ -18,6 +18,8 @@ const QString kNoLocalModel = QStringLiteral("Set a local model in Settings firs
 const QString kSignedOut = QStringLiteral("Sign in from Settings to use Included AI.");
 const QString kServiceUnreachable = QStringLiteral("The AI service is unreachable right now.");
 const QString kLocalUnreachable = QStringLiteral("The local model is unreachable. Is Ollama running?");
+const QString kSettingsUnreadable
+    = QStringLiteral("Your AI settings could not be read, so nothing was sent. Check them in Settings.");
 
 // Overloaded lambdas for std::visit.
 template <typename... Handlers> struct Visitor : Handlers... {
@@ -73,27 +75,44 @@ void WritingAssistant::run(Request request, const QString& body)
     if (content.isEmpty() || m_state.value().busy) {
         return;
     }
-    const AiSettings settings = m_deps.aiSettings->state().value();
-    if (settings.mode == AiProviderMode::local) {
-        if (!settings.hasLocalEndpoint()) {
-            m_showError(kNoLocalModel);
-            return;
-        }
-        // An address kept from before the rule: nothing is sent off the machine.
-        if (const auto problem = localModelAddressProblem(settings.localUrl)) {
-            m_showError(*problem);
-            return;
-        }
-        auto cancel = begin(request.label);
-        startDetached(this, runLocal(this, m_deps, std::move(request), content, std::move(cancel)));
-        return;
-    }
-    if (!m_deps.hosted.isSignedIn()) {
-        m_showError(kSignedOut);
-        return;
-    }
     auto cancel = begin(request.label);
-    startDetached(this, runHosted(this, m_deps, std::move(request), content, std::move(cancel)));
+    startDetached(this, runWhereChosen(this, m_deps, std::move(request), content, std::move(cancel)));
+}
+
+QCoro::Task<void> WritingAssistant::runWhereChosen(QPointer<WritingAssistant> self, Dependencies dependencies,
+    Request request, QString content, std::shared_ptr<AbortHandle> cancel)
+{
+    // Nothing goes anywhere before the user's choice is known: settings not
+    // read yet are read first, and settings that cannot be read send nothing.
+    std::optional<AiSettings> settings;
+    try {
+        settings = co_await dependencies.aiSettings->settingsForRequest();
+    } catch (const std::exception&) {
+        settings.reset();
+    }
+    std::optional<QString> refusal;
+    if (!settings) {
+        refusal = kSettingsUnreadable;
+    } else if (settings->mode == AiProviderMode::local) {
+        // An address kept from before the rule: nothing is sent off the machine.
+        refusal = settings->hasLocalEndpoint() ? localModelAddressProblem(settings->localUrl) : kNoLocalModel;
+    } else if (!dependencies.hosted.isSignedIn()) {
+        refusal = kSignedOut;
+    }
+    if (refusal || !self || cancel->isAborted()) {
+        if (self) {
+            if (refusal) {
+                self->m_showError(*refusal);
+            }
+            self->finish();
+        }
+        co_return;
+    }
+    if (settings->mode == AiProviderMode::local) {
+        co_await runLocal(self, std::move(dependencies), *settings, std::move(request), content, cancel);
+    } else {
+        co_await runHosted(self, std::move(dependencies), std::move(request), content, cancel);
+    }
 }
 
 std::shared_ptr<AbortHandle> WritingAssistant::begin(const QString& label)
@@ -106,9 +125,8 @@ std::shared_ptr<AbortHandle> WritingAssistant::begin(const QString& label)
 }
 
 QCoro::Task<void> WritingAssistant::runLocal(QPointer<WritingAssistant> self, Dependencies dependencies,
-    Request request, QString content, std::shared_ptr<AbortHandle> cancel)
+    AiSettings settings, Request request, QString content, std::shared_ptr<AbortHandle> cancel)
 {
-    const AiSettings settings = dependencies.aiSettings->state().value();
     const LocalPrompt prompt
         = request.instruction ? localComposePrompt(content, *request.instruction) : localRewritePrompt(content);
     LocalGenerationRequest generation {

@@ -83,8 +83,10 @@ private:
     };
 
     void run(Request request, const QString& body);
-    static QCoro::Task<void> runLocal(QPointer<WritingAssistant> self, Dependencies dependencies, Request request,
-        QString content, std::shared_ptr<AbortHandle> cancel);
+    static QCoro::Task<void> runWhereChosen(QPointer<WritingAssistant> self, Dependencies dependencies,
+        Request request, QString content, std::shared_ptr<AbortHandle> cancel);
+    static QCoro::Task<void> runLocal(QPointer<WritingAssistant> self, Dependencies dependencies,
+        AiSettings settings, Request request, QString content, std::shared_ptr<AbortHandle> cancel);
     static QCoro::Task<void> runHosted(QPointer<WritingAssistant> self, Dependencies dependencies, Request request,
         QString content, std::shared_ptr<AbortHandle> cancel);
     std::shared_ptr<AbortHandle> begin(const QString& label);

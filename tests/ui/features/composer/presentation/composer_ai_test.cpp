@@ -2,6 +2,7 @@
 // cancelling, and custom writing actions.
 
 #include "composer_fixture.h"
+#include "core/errors/ostrel_exception.h"
 #include "core/theme/elided_label.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
@@ -104,6 +105,49 @@ TEST_F(ComposerSheetTest, AnUnreachableLocalModelSaysSoAndKeepsTheBody)
     sheet->form()->improve()->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->assistant().state().value().busy; }));
     EXPECT_EQ(sheet->form()->error()->text(), QStringLiteral("The local model is unreachable. Is Ollama running?"));
+    EXPECT_EQ(sheet->form()->body()->toPlainText(), QStringLiteral("keep me"));
+}
+
+// Where a request goes is read before the first one leaves: a window used
+// before the settings were read sends to the local model the user chose,
+// never to the hosted service.
+TEST_F(ComposerSheetTest, ARequestWaitsForTheSettingsAndFollowsTheLocalChoice)
+{
+    connect({kAnn});
+    const auto model = RawHttpServer::trickling(
+        ollamaLines({QStringLiteral("Dear "), QStringLiteral("Zoe")}), 10ms, "application/x-ndjson");
+    await(aiSettings->setLocalEndpoint(QStringLiteral("llama3.2"), model->url(QStringLiteral("")).toString()));
+    await(aiSettings->setMode(AiProviderMode::local));
+    // As at start: the stored choice not read yet.
+    aiSettings = std::make_shared<AiSettingsController>(secrets);
+    ASSERT_EQ(aiSettings->state().value().mode, AiProviderMode::managed);
+
+    auto* sheet = open();
+    sheet->form()->body()->setPlainText(QStringLiteral("dear zoe"));
+    sheet->form()->improve()->click();
+    EXPECT_TRUE(waitUntil([&] { return sheet->form()->suggestion()->text() == QStringLiteral("Dear Zoe"); }))
+        << sheet->form()->error()->text().toStdString();
+    model->releaseLastPiece();
+}
+
+// A key store that cannot be read, as a locked keyring.
+class LockedVault final : public SecretVault {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { throw OstrelException(QStringLiteral("locked")); }
+    QCoro::Task<void> write(QString, QString) override { throw OstrelException(QStringLiteral("locked")); }
+    QCoro::Task<void> remove(QString) override { throw OstrelException(QStringLiteral("locked")); }
+};
+
+TEST_F(ComposerSheetTest, SettingsThatCannotBeReadSendNothingAndSayWhy)
+{
+    connect({kAnn});
+    aiSettings = std::make_shared<AiSettingsController>(std::make_shared<LockedVault>());
+    auto* sheet = open();
+    sheet->form()->body()->setPlainText(QStringLiteral("keep me"));
+    sheet->form()->improve()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->assistant().state().value().busy; }));
+    EXPECT_EQ(sheet->form()->error()->text(),
+        QStringLiteral("Your AI settings could not be read, so nothing was sent. Check them in Settings."));
     EXPECT_EQ(sheet->form()->body()->toPlainText(), QStringLiteral("keep me"));
 }
 
