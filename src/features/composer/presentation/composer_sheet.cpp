@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace ostrel {
@@ -102,6 +103,13 @@ std::optional<QString> whyNotAttachable(const QString& path)
         return QStringLiteral("%1 cannot be read.").arg(file.fileName());
     }
     return std::nullopt;
+}
+
+// The selected text of `cursor` with plain line breaks (a selection reads
+// paragraph ends as U+2029).
+QString plainTextOf(const QTextCursor& cursor)
+{
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QStringList localFiles(const QMimeData* data)
@@ -229,8 +237,7 @@ void ComposerSheet::connectControls()
     }
     connect(m_form->body(), &QPlainTextEdit::textChanged, this, changed);
     connect(m_form->includeSignature(), &QCheckBox::toggled, this, changed);
-    connect(m_form->improve(), &QPushButton::clicked, this,
-        [this] { m_assistant->improveWriting(m_form->body()->toPlainText()); });
+    connect(m_form->improve(), &QPushButton::clicked, this, [this] { m_assistant->improveWriting(markAiTarget()); });
     connect(m_form->writingActions(), &QToolButton::clicked, this, [this] {
         const QPoint below = m_form->writingActions()->mapToGlobal(QPoint(0, m_form->writingActions()->height()));
         m_scope.start(chooseFromWritingActions(below));
@@ -248,7 +255,7 @@ void ComposerSheet::connectControls()
         });
     }
     connect(m_form->useSuggestion(), &QPushButton::clicked, this, [this] {
-        m_form->body()->setPlainText(m_assistant->state().value().suggestion);
+        replaceAiTarget(m_assistant->state().value().suggestion);
         m_assistant->clearSuggestion();
     });
     connect(m_form->keepMine(), &QPushButton::clicked, this, [this] { m_assistant->clearSuggestion(); });
@@ -360,8 +367,41 @@ void ComposerSheet::chooseWritingAction(const QString& id)
     const int index = id.mid((builtIn ? kBuiltInPrefix : kCustomPrefix).size()).toInt();
     if (index >= 0 && index < actions.size()) {
         const ComposeActionSpec& action = actions.at(index);
-        m_assistant->runAction(action.name, action.instruction, m_form->body()->toPlainText());
+        m_assistant->runAction(action.name, action.instruction, markAiTarget());
     }
+}
+
+QString ComposerSheet::markAiTarget()
+{
+    QTextCursor target = m_form->body()->textCursor();
+    if (!target.hasSelection()) {
+        // The user's own text: what stands above the quotation of the
+        // answered or forwarded message, which is never rewritten.
+        const QString body = m_form->body()->toPlainText();
+        const qsizetype quoted = m_seed && !m_seed->quoted.isEmpty() ? body.lastIndexOf(m_seed->quoted) : -1;
+        target.setPosition(0);
+        target.setPosition(static_cast<int>(quoted < 0 ? body.size() : quoted), QTextCursor::KeepAnchor);
+    }
+    m_aiTarget = target;
+    return plainTextOf(target);
+}
+
+void ComposerSheet::replaceAiTarget(const QString& text)
+{
+    QTextCursor target = m_aiTarget;
+    if (target.isNull()) {
+        return;
+    }
+    // The blank lines that parted the text from the quotation stay.
+    const QString replaced = plainTextOf(target);
+    qsizetype kept = 0;
+    while (kept < replaced.size() && replaced.at(replaced.size() - 1 - kept).isSpace()) {
+        ++kept;
+    }
+    // One edit: Ctrl+Z brings back what was there.
+    target.beginEditBlock();
+    target.insertText(text.trimmed() + replaced.right(kept));
+    target.endEditBlock();
 }
 
 void ComposerSheet::openNewActionDialog()

@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QTextCursor>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +131,11 @@ private:
     // a reopened outbox entry stays queued, anything else is a draft.
     LocalDraft keptDraft() const;
     void autosave();
+    // Marks the text an AI request works on, and returns it: the selection,
+    // else the user's own text above any quotation.
+    QString markAiTarget();
+    // "Use this version": the marked text becomes `text`, as one undoable edit.
+    void replaceAiTarget(const QString& text);
     QCoro::Task<void> saveNow(LocalDraft draft);
     // Stops the AI help and closes the sheet; the caller saved what it had to.
     void closeWindow();
@@ -143,6 +149,8 @@ private:
     QStringList m_attachmentPaths;
     // What the window last stored on its own, removed if it closes emptied.
     std::optional<LocalDraft> m_savedCopy;
+    // The text the last AI request worked on; it follows the user's edits.
+    QTextCursor m_aiTarget;
     QList<ComposeActionSpec> m_customActions;
     bool m_sending = false;
     // Set once the message is queued or the sheet closed: nothing more is saved.

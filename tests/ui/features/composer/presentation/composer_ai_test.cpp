@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -106,6 +107,57 @@ TEST_F(ComposerSheetTest, AnUnreachableLocalModelSaysSoAndKeepsTheBody)
     ASSERT_TRUE(waitUntil([&] { return !sheet->assistant().state().value().busy; }));
     EXPECT_EQ(sheet->form()->error()->text(), QStringLiteral("The local model is unreachable. Is Ollama running?"));
     EXPECT_EQ(sheet->form()->body()->toPlainText(), QStringLiteral("keep me"));
+}
+
+// The AI works on the user's own words: the quotation of the answered
+// message is never rewritten, a selection is all that is rewritten, and
+// "Use this version" is one step Ctrl+Z takes back.
+class UseThisVersion : public ComposerSheetTest {
+protected:
+    // Runs "Improve writing" against a local model that answers "Dear Zoe",
+    // and uses its answer.
+    void improveAndUse(ComposerSheet* sheet)
+    {
+        const auto model = RawHttpServer::trickling(
+            ollamaLines({QStringLiteral("Dear "), QStringLiteral("Zoe")}), 10ms, "application/x-ndjson");
+        await(aiSettings->setLocalEndpoint(QStringLiteral("llama3.2"), model->url(QStringLiteral("")).toString()));
+        await(aiSettings->setMode(AiProviderMode::local));
+        sheet->form()->improve()->click();
+        ASSERT_TRUE(waitUntil([&] { return sheet->form()->suggestion()->text() == QStringLiteral("Dear Zoe"); }));
+        model->releaseLastPiece();
+        ASSERT_TRUE(waitUntil([&] { return !sheet->assistant().state().value().busy; }));
+        sheet->form()->useSuggestion()->click();
+    }
+};
+
+TEST_F(UseThisVersion, RewritesTheOwnTextAboveTheQuotationAndUndoesInOneStep)
+{
+    connect({kAnn});
+    auto* sheet = open(std::nullopt, testing::replySeed());
+    auto* body = sheet->form()->body();
+    body->moveCursor(QTextCursor::Start);
+    body->insertPlainText(QStringLiteral("dear zoe"));
+    const QString typed = body->toPlainText();
+
+    improveAndUse(sheet);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Dear Zoe\n\n") + testing::replySeed().quoted);
+    body->undo();
+    EXPECT_EQ(body->toPlainText(), typed);
+}
+
+TEST_F(UseThisVersion, RewritesOnlyTheSelection)
+{
+    connect({kAnn});
+    auto* sheet = open();
+    auto* body = sheet->form()->body();
+    body->setPlainText(QStringLiteral("Hello,\ndear zoe\nBye"));
+    QTextCursor selection(body->document());
+    selection.setPosition(7);
+    selection.setPosition(15, QTextCursor::KeepAnchor);
+    body->setTextCursor(selection);
+
+    improveAndUse(sheet);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Hello,\nDear Zoe\nBye"));
 }
 
 // Where a request goes is read before the first one leaves: a window used
