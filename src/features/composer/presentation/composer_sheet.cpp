@@ -11,7 +11,7 @@
 #include "core/theme/ostrel_menu.h"
 #include "core/theme/ostrel_theme.h"
 #include "core/theme/progress_ring.h"
-#include "features/composer/domain/send_check.h"
+#include "features/composer/presentation/ai_target.h"
 #include "features/composer/presentation/attachment_path_chip.h"
 #include "features/composer/presentation/composer_form.h"
 #include "features/composer/presentation/new_writing_action_dialog.h"
@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QToolButton>
 
 namespace ostrel {
@@ -103,13 +102,6 @@ std::optional<QString> whyNotAttachable(const QString& path)
         return QStringLiteral("%1 cannot be read.").arg(file.fileName());
     }
     return std::nullopt;
-}
-
-// The selected text of `cursor` with plain line breaks (a selection reads
-// paragraph ends as U+2029).
-QString plainTextOf(const QTextCursor& cursor)
-{
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QStringList localFiles(const QMimeData* data)
@@ -255,7 +247,9 @@ void ComposerSheet::connectControls()
         });
     }
     connect(m_form->useSuggestion(), &QPushButton::clicked, this, [this] {
-        replaceAiTarget(m_assistant->state().value().suggestion);
+        if (!m_aiTarget.isNull()) {
+            replaceAiTarget(m_aiTarget, m_assistant->state().value().suggestion);
+        }
         m_assistant->clearSuggestion();
     });
     connect(m_form->keepMine(), &QPushButton::clicked, this, [this] { m_assistant->clearSuggestion(); });
@@ -373,35 +367,8 @@ void ComposerSheet::chooseWritingAction(const QString& id)
 
 QString ComposerSheet::markAiTarget()
 {
-    QTextCursor target = m_form->body()->textCursor();
-    if (!target.hasSelection()) {
-        // The user's own text: what stands above the quotation of the
-        // answered or forwarded message, which is never rewritten.
-        const QString body = m_form->body()->toPlainText();
-        const qsizetype quoted = m_seed && !m_seed->quoted.isEmpty() ? body.lastIndexOf(m_seed->quoted) : -1;
-        target.setPosition(0);
-        target.setPosition(static_cast<int>(quoted < 0 ? body.size() : quoted), QTextCursor::KeepAnchor);
-    }
-    m_aiTarget = target;
-    return plainTextOf(target);
-}
-
-void ComposerSheet::replaceAiTarget(const QString& text)
-{
-    QTextCursor target = m_aiTarget;
-    if (target.isNull()) {
-        return;
-    }
-    // The blank lines that parted the text from the quotation stay.
-    const QString replaced = plainTextOf(target);
-    qsizetype kept = 0;
-    while (kept < replaced.size() && replaced.at(replaced.size() - 1 - kept).isSpace()) {
-        ++kept;
-    }
-    // One edit: Ctrl+Z brings back what was there.
-    target.beginEditBlock();
-    target.insertText(text.trimmed() + replaced.right(kept));
-    target.endEditBlock();
+    m_aiTarget = aiTargetIn(*m_form->body(), m_seed ? m_seed->quoted : QString());
+    return plainTextOf(m_aiTarget);
 }
 
 void ComposerSheet::openNewActionDialog()
@@ -599,35 +566,14 @@ void ComposerSheet::send()
 
 QCoro::Task<void> ComposerSheet::checkThenQueue(LocalDraft draft)
 {
-    const bool confirmed = co_await confirmSending(draft);
+    const auto provider = co_await m_scope.within(m_deps.queries->providerTypeOf(draft.accountId));
+    const bool confirmed = co_await m_scope.within(confirmSending(this, draft, provider));
     if (confirmed) {
         co_await queue(std::move(draft));
         co_return;
     }
     m_sending = false;
     updateControls();
-}
-
-QCoro::Task<bool> ComposerSheet::confirmSending(LocalDraft draft)
-{
-    if (draft.attachmentPaths.isEmpty() && mentionsAnAttachment(draft.body)) {
-        const bool anyway = co_await m_scope.within(askToConfirm(this, missingAttachmentQuestion()));
-        if (!anyway) {
-            co_return false;
-        }
-    }
-    qint64 attachmentBytes = 0;
-    for (const QString& path : std::as_const(draft.attachmentPaths)) {
-        attachmentBytes += QFileInfo(path).size();
-    }
-    const auto provider = co_await m_scope.within(m_deps.queries->providerTypeOf(draft.accountId));
-    const auto limit = provider ? sizeLimitOf(*provider) : std::nullopt;
-    const qint64 size = encodedSize(draft.body, attachmentBytes);
-    if (!limit || size <= *limit) {
-        co_return true;
-    }
-    const bool anyway = co_await m_scope.within(askToConfirm(this, oversizeQuestion(size, draft.accountId, *limit)));
-    co_return anyway;
 }
 
 QCoro::Task<void> ComposerSheet::queue(LocalDraft draft)

@@ -105,11 +105,8 @@ private:
     QCoro::Task<void> chooseSender(QString account);
     QCoro::Task<void> chooseFromWritingActions(QPoint at);
     QCoro::Task<void> loadCustomActions();
+    // Queues the message once the user has answered what there is to ask.
     QCoro::Task<void> checkThenQueue(LocalDraft draft);
-    // Asks before a message that speaks of an attachment goes without one,
-    // and before one larger than its mailbox's provider takes; false when
-    // the user chose not to send.
-    QCoro::Task<bool> confirmSending(LocalDraft draft);
     QCoro::Task<void> queue(LocalDraft draft);
     void openNewActionDialog();
     // Waits for the dialog to close and takes in the action it saved.
@@ -131,11 +128,8 @@ private:
     // a reopened outbox entry stays queued, anything else is a draft.
     LocalDraft keptDraft() const;
     void autosave();
-    // Marks the text an AI request works on, and returns it: the selection,
-    // else the user's own text above any quotation.
+    // Marks the text an AI request works on, and returns it.
     QString markAiTarget();
-    // "Use this version": the marked text becomes `text`, as one undoable edit.
-    void replaceAiTarget(const QString& text);
     QCoro::Task<void> saveNow(LocalDraft draft);
     // Stops the AI help and closes the sheet; the caller saved what it had to.
     void closeWindow();

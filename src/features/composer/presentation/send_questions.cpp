@@ -1,5 +1,8 @@
 #include "features/composer/presentation/send_questions.h"
 
+#include "features/composer/domain/send_check.h"
+
+#include <QFileInfo>
 #include <QtMath>
 
 namespace ostrel {
@@ -25,6 +28,33 @@ Confirmation oversizeQuestion(qint64 size, const QString& account, qint64 limit)
                     .arg(qRound(limit / kMegabyte)),
         .confirmLabel = QStringLiteral("Send anyway"),
     };
+}
+
+QCoro::Task<bool> confirmSending(QPointer<QWidget> parent, LocalDraft draft, std::optional<QString> providerType)
+{
+    if (draft.attachmentPaths.isEmpty() && mentionsAnAttachment(draft.body)) {
+        if (!parent) {
+            co_return false;
+        }
+        const bool anyway = co_await askToConfirm(parent, missingAttachmentQuestion());
+        if (!anyway) {
+            co_return false;
+        }
+    }
+    qint64 attachmentBytes = 0;
+    for (const QString& path : std::as_const(draft.attachmentPaths)) {
+        attachmentBytes += QFileInfo(path).size();
+    }
+    const auto limit = providerType ? sizeLimitOf(*providerType) : std::nullopt;
+    const qint64 size = encodedSize(draft.body, attachmentBytes);
+    if (!limit || size <= *limit) {
+        co_return true;
+    }
+    if (!parent) {
+        co_return false;
+    }
+    const bool anyway = co_await askToConfirm(parent, oversizeQuestion(size, draft.accountId, *limit));
+    co_return anyway;
 }
 
 } // namespace ostrel
