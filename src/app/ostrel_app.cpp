@@ -211,23 +211,24 @@ void OstrelApp::closeEvent(QCloseEvent* event)
     if (m_closing == Closing::no) {
         m_closing = Closing::finishing;
         QTimer::singleShot(kSendOnQuitLimit, this, &OstrelApp::closeNow);
-        startDetached(this, finishBeforeClosing());
+        startDetached(this, finishBeforeClosing(this, m_graph.mail(), m_composer));
     }
 }
 
-QCoro::Task<void> OstrelApp::finishBeforeClosing()
+QCoro::Task<void> OstrelApp::finishBeforeClosing(
+    QPointer<OstrelApp> window, std::shared_ptr<MailController> mail, QPointer<ComposerSheet> composer)
 {
-    // The app waits for its window: this frame ends before the window goes.
-    const std::shared_ptr<MailController> mail = m_graph.mail();
     try {
-        if (m_composer && !m_composer->isClosing()) {
-            co_await m_composer->dismiss();
+        if (composer && !composer->isClosing()) {
+            co_await composer->dismiss();
         }
         co_await mail->sendWaitingNow();
     } catch (const std::exception&) {
         // What could not be stored or sent now waits for the next start.
     }
-    closeNow();
+    if (window) {
+        window->closeNow();
+    }
 }
 
 void OstrelApp::closeNow()

@@ -50,9 +50,11 @@ protected:
 private:
     static constexpr std::chrono::seconds kSendOnQuitLimit {10};
 
-    // The close path: the work above, then the close itself, once.
+    // The close path: the work above, then the close itself, once. Static:
+    // the time limit may close the window before the work ends.
     enum class Closing { no, finishing, done };
-    QCoro::Task<void> finishBeforeClosing();
+    static QCoro::Task<void> finishBeforeClosing(
+        QPointer<OstrelApp> window, std::shared_ptr<MailController> mail, QPointer<ComposerSheet> composer);
     void closeNow();
 
     RouteTable makeRoutes();

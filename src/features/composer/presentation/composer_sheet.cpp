@@ -1,7 +1,7 @@
 #include "features/composer/presentation/composer_sheet.h"
 
-#include "core/async/rethrow_if_disposed.h"
 #include "core/async/qt_timer.h"
+#include "core/async/rethrow_if_disposed.h"
 #include "core/async/start_detached.h"
 #include "core/errors/error_text.h"
 #include "core/theme/elided_label.h"
